@@ -1,0 +1,55 @@
+#pragma once
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/CalculatorModel.h"
+
+namespace core {
+
+enum class EmulatorView { Normal1x, Large2x };
+enum class EmulatorSkin { Default, None };
+
+std::string_view ViewName(EmulatorView view);  // "Normal (1x)", "Large (2x)"
+std::string_view SkinName(EmulatorSkin skin);  // "Default", "None"
+
+// Where the emulator draws the LCD inside its window, for one model, view and skin.
+struct LcdGeometryEntry {
+    CalculatorModel model;  // TI92 entries serve the TI-92 Plus too
+    EmulatorView view;
+    EmulatorSkin skin;
+    int windowWidth;  // outer width W of the emulator's window
+    int offsetX, offsetY;  // LCD top-left from the window's outer top-left
+    int lcdWidth, lcdHeight;
+};
+
+// All 28 entries.
+std::span<const LcdGeometryEntry> LcdGeometryTable();
+
+// The entry for a model and an outer window width, chosen by exact width.
+std::optional<LcdGeometryEntry> FindLcdGeometry(CalculatorModel model, int windowWidth);
+// The entry for a model, view and skin (for the stand-in that plays the emulator).
+std::optional<LcdGeometryEntry> LcdGeometryFor(CalculatorModel model, EmulatorView view, EmulatorSkin skin);
+
+enum class BorderMode { Without = 0, OneBorder = 1, TwoBorders = 2 };
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// How a grab builds its bitmap: size, rectangles drawn in order (outer-colour edge,
+// inner-colour fill), then the LCD copied to `lcd`.
+struct GrabLayout {
+    int bitmapWidth = 0, bitmapHeight = 0;
+    Rect rectangles[2];
+    int rectangleCount = 0;
+    Rect lcd;
+};
+
+// Null for a border mode outside 0..2.
+std::optional<GrabLayout> LayoutGrab(const LcdGeometryEntry& entry, int borderMode);
+
+}  // namespace core
