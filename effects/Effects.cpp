@@ -1,0 +1,94 @@
+#include "effects/Effects.h"
+
+#include <array>
+
+#include "effects/ClampByte.h"
+#include "effects/Random.h"
+
+namespace effects {
+namespace {
+
+using ByteMap = std::array<std::uint8_t, 256>;
+
+ByteMap Identity() {
+    ByteMap map{};
+    for (int v = 0; v < 256; ++v) map[v] = std::uint8_t(v);
+    return map;
+}
+
+// Every tone effect is a function of the byte alone, so a 256-entry table computed
+// once per call does the work of the formula for each of the picture's bytes.
+template <typename Channel>
+void Compose(ByteMap& map, Channel channel) {
+    for (auto& v : map) v = channel(v);
+}
+
+void ApplyMap(gfx::Bitmap& bitmap, const ByteMap& map) {
+    if (bitmap.Format() != gfx::PixelFormat::Bits24) return;
+    const std::size_t bytes = 3 * std::size_t(bitmap.Width());
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        std::uint8_t* p = bitmap.Row(y).data();
+        for (std::size_t i = 0; i < bytes; ++i) p[i] = map[p[i]];
+    }
+}
+
+// The amounts are 32-bit and the original arithmetic wraps on overflow, which only
+// amounts far outside the controls' ranges can reach.
+int Times(int a, int b) { return int(std::uint32_t(std::int64_t(a) * b)); }
+
+}  // namespace
+
+std::uint8_t ContrastOf(int v, int amount) {
+    const int d = Times(v > 127 ? v - 127 : 127 - v, amount) / 255;
+    return v > 127 ? ClampByte(v + d) : ClampByte(v - d);
+}
+
+std::uint8_t LightnessOf(int v, int amount) { return ClampByte(v + Times(255 - v, amount) / 255); }
+
+std::uint8_t DarknessOf(int v, int amount) { return ClampByte(v - Times(v, amount) / 255); }
+
+void ContrastEffect(gfx::Bitmap& bitmap, int amount) { ToneEffects(bitmap, amount, 0, 0); }
+
+void LightnessEffect(gfx::Bitmap& bitmap, int amount) { ToneEffects(bitmap, 0, amount, 0); }
+
+void DarknessEffect(gfx::Bitmap& bitmap, int amount) {
+    bitmap.SetFormat(gfx::PixelFormat::Bits24);
+    ToneEffects(bitmap, 0, 0, amount);
+}
+
+void ToneEffects(gfx::Bitmap& bitmap, int contrast, int lightness, int darkness) {
+    if (contrast == 0 && lightness == 0 && darkness == 0) return;
+    ByteMap map = Identity();
+    if (contrast != 0) Compose(map, [&](int v) { return ContrastOf(v, contrast); });
+    if (lightness != 0) Compose(map, [&](int v) { return LightnessOf(v, lightness); });
+    if (darkness != 0) Compose(map, [&](int v) { return DarknessOf(v, darkness); });
+    ApplyMap(bitmap, map);
+}
+
+void NoiseEffect(gfx::Bitmap& bitmap, std::uint32_t amount) {
+    if (bitmap.Format() != gfx::PixelFormat::Bits24) return;
+    const int half = int(amount >> 1);
+    const int width = bitmap.Width();
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        std::uint8_t* p = bitmap.Row(y).data();
+        for (int x = 0; x < width; ++x, p += 3) {
+            const int blue = int(RandomBelow(amount));
+            const int green = int(RandomBelow(amount));
+            const int red = int(RandomBelow(amount));
+            p[0] = ClampByte(p[0] + blue - half);
+            p[1] = ClampByte(p[1] + green - half);
+            p[2] = ClampByte(p[2] + red - half);
+        }
+    }
+}
+
+void InvertEffect(gfx::Bitmap& bitmap) {
+    bitmap.SetFormat(gfx::PixelFormat::Bits24);
+    const std::size_t bytes = 3 * std::size_t(bitmap.Width());
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        std::uint8_t* p = bitmap.Row(y).data();
+        for (std::size_t i = 0; i < bytes; ++i) p[i] = std::uint8_t(~p[i]);
+    }
+}
+
+}  // namespace effects
