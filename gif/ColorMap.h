@@ -1,0 +1,110 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gfx/Color.h"
+#include "gfx/Palette.h"
+
+namespace gif {
+
+class TGIFHeader;
+class TGIFSubImage;
+
+// 0 for no colours, else the smallest b >= 1 with 2^b >= count.
+int IndexBits(int count);
+
+// How often one table entry is used by the pixels that use the table.
+struct TUsageRecord {
+    std::int32_t count = 0;
+    std::int32_t index = 0;
+};
+
+// A GIF colour table: up to 256 red, green, blue entries.
+class TGIFColorMap {
+public:
+    static constexpr int kMaxColors = 256;
+
+    TGIFColorMap() = default;
+    TGIFColorMap(const TGIFColorMap&) = delete;
+    TGIFColorMap& operator=(const TGIFColorMap&) = delete;
+    virtual ~TGIFColorMap() = default;
+
+    int Count() const { return count_; }
+    int Capacity() const { return int(storage_.size()); }
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool sorted) { sorted_ = sorted; }
+    std::span<const gfx::Rgb> Entries() const { return {storage_.data(), std::size_t(count_)}; }
+    // IndexBits of the count: the bits a pixel of this table needs.
+    int Bits() const { return IndexBits(count_); }
+
+    int AppendColor(gfx::Color color);
+    // Exact match; a sorted table answers its first match, an unsorted one its last; -1 if absent.
+    int FindColor(gfx::Color color) const;
+    int AppendUniqueColor(gfx::Color color);
+    void RemoveColor(int index);
+    gfx::Color ColorAt(int index);
+    void EnsureCapacity(int count);
+    void Clear();
+    // Copies count, capacity, sorted flag and entries.
+    void Assign(const TGIFColorMap& source);
+
+    // The entries, then zero triples up to 2^bits entries; nothing for an empty table.
+    void WriteTable(std::ostream& stream, int bits) const;
+
+    std::optional<gfx::Palette> ToPalette() const;
+    void FromPalette(const gfx::Palette& palette);
+    // Four-byte entries stored blue, green, red, reserved.
+    void FromRgbQuads(std::span<const std::uint8_t> quads, int count);
+    void FromRgbTriples(std::span<const gfx::Rgb> triples, int count);
+    // The colour table of an indexed bitmap, all its entries in order.
+    void FromDibColors(std::span<const gfx::Rgb> bitmapColors);
+
+    virtual void ReportWarning(const std::string& message) = 0;
+    // One record per entry, counting the pixels of the frames that use this table.
+    virtual std::vector<TUsageRecord> CountUsage() const = 0;
+    // Rewrites every pixel p of the frames that use this table to translation[p].
+    virtual void RemapPixels(std::span<const std::uint8_t, 256> translation) = 0;
+    virtual void TableChanged() = 0;
+
+private:
+    void Load(std::span<const gfx::Rgb> colors);
+
+    std::vector<gfx::Rgb> storage_;  // capacity entries
+    int count_ = 0;
+    bool sorted_ = false;
+};
+
+class TGIFGlobalColorMap final : public TGIFColorMap {
+public:
+    explicit TGIFGlobalColorMap(TGIFHeader& header) : header_(header) {}
+    TGIFHeader& Header() const { return header_; }
+
+    void ReportWarning(const std::string& message) override;
+    std::vector<TUsageRecord> CountUsage() const override;
+    void RemapPixels(std::span<const std::uint8_t, 256> translation) override;
+    void TableChanged() override;
+
+private:
+    TGIFHeader& header_;
+};
+
+class TGIFLocalColorMap final : public TGIFColorMap {
+public:
+    explicit TGIFLocalColorMap(TGIFSubImage& frame) : frame_(frame) {}
+    TGIFSubImage& Frame() const { return frame_; }
+
+    void ReportWarning(const std::string& message) override;
+    std::vector<TUsageRecord> CountUsage() const override;
+    void RemapPixels(std::span<const std::uint8_t, 256> translation) override;
+    void TableChanged() override;
+
+private:
+    TGIFSubImage& frame_;
+};
+
+}  // namespace gif

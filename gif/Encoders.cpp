@@ -1,0 +1,359 @@
+#include "gif/Encoders.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
+#include "gif/ByteIO.h"
+#include "gif/GIFException.h"
+
+namespace gif {
+
+// Block writer
+
+TGIFWriter::~TGIFWriter() {
+    try {
+        Finish();
+    } catch (...) {
+        // A failing stream has already reported its error to whoever is unwinding.
+    }
+}
+
+std::size_t TGIFWriter::Write(const std::uint8_t* bytes, std::size_t count) {
+    unwritten_ = true;
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t n = std::min(count - done, buffer_.size() - position_);
+        std::memcpy(buffer_.data() + position_, bytes + done, n);
+        position_ += n;
+        done += n;
+        if (position_ == buffer_.size()) FlushBlock();
+    }
+    return count;
+}
+
+void TGIFWriter::FlushBlock() {
+    if (position_ == 0) return;
+    buffer_[0] = std::uint8_t(position_ - 1);
+    target_.write(reinterpret_cast<const char*>(buffer_.data()), std::streamsize(position_));
+    position_ = 1;
+    unwritten_ = false;
+}
+
+// Hash table
+
+namespace {
+// Slot h and every slot of its probe cycle: 2 has order 4004 modulo 8009, and
+// slot 0 leads into the cycle of slot 8008.
+constexpr int kMaxProbes = 4005;
+}  // namespace
+
+void THashTable::Clear() {
+    std::fill(slots_.begin(), slots_.end(), kEmpty);
+    overflow_.clear();
+}
+
+THashTable::Probe THashTable::Find(std::uint32_t key) {
+    std::uint32_t h = HashOf(key);
+    for (int probes = 0; probes < kMaxProbes; ++probes) {
+        const std::uint32_t slot = slots_[h];
+        if (IsEmpty(slot)) return {-1, &slots_[h]};
+        if ((slot >> 12) == key) return {int(slot & 0xFFF), nullptr};
+        h = NextProbe(h);
+    }
+    // The whole cycle is taken: the key can only be among the overflow entries.
+    for (std::uint32_t entry : overflow_)
+        if ((entry >> 12) == key) return {int(entry & 0xFFF), nullptr};
+    return {-1, nullptr};
+}
+
+void THashTable::StoreAt(const Probe& probe, std::uint32_t key, int code) {
+    const std::uint32_t entry = (key << 12) | (std::uint32_t(code) & 0xFFF);
+    if (probe.freeSlot)
+        *probe.freeSlot = entry;
+    else
+        overflow_.push_back(entry);
+}
+
+int THashTable::FindCode(std::uint32_t key) const { return const_cast<THashTable*>(this)->Find(key).code; }
+
+void THashTable::StoreCode(std::uint32_t key, int code) {
+    std::uint32_t h = HashOf(key);
+    for (int probes = 0; probes < kMaxProbes; ++probes) {
+        if (IsEmpty(slots_[h])) {
+            StoreAt({-1, &slots_[h]}, key, code);
+            return;
+        }
+        h = NextProbe(h);
+    }
+    StoreAt({-1, nullptr}, key, code);
+}
+
+// Base coder
+
+void TGIFEncoder::EncodeFrame(std::ostream& stream, int width, int height, bool interlaced, int bitsPerPixel,
+                              int colorCount, const std::uint8_t* pixels) {
+    colorCount_ = colorCount;
+    bitsPerPixel_ = std::max(bitsPerPixel, 2);
+    width_ = width;
+    height_ = height;
+    interlaced_ = interlaced;
+    pixels_ = pixels;
+    io::PutByte(stream, std::uint8_t(bitsPerPixel_));
+
+    initialCodeWidth_ = codeWidth_ = bitsPerPixel_ + 1;
+    largestCode_ = (1 << (bitsPerPixel_ + 1)) - 1;
+    clearCode_ = 1 << bitsPerPixel_;
+    endCode_ = clearCode_ + 1;
+    firstFreeCode_ = clearCode_ + 2;
+    bitBucket_ = 0;
+    bucketCount_ = 0;
+
+    pixelsLeft_ = interlaced ? std::int64_t(width) : std::int64_t(width) * height;
+    currentRow_ = 0;
+    pass_ = 0;
+    currentPixel_ = pixels;
+
+    writer_.emplace(stream);
+    try {
+        if (pixels && height > 0 && width > 0) EncodePixels();
+        EmitCode(endCode_);
+        writer_->Finish();
+    } catch (...) {
+        writer_.reset();  // keeps the codes written so far
+        throw;
+    }
+    writer_.reset();
+    io::PutByte(stream, 0);
+}
+
+void TGIFEncoder::CheckPixel(std::uint8_t pixel) const {
+    if (pixel >= colorCount_) throw GIFException(msg::ColorNotInTable);
+}
+
+bool TGIFEncoder::NextInterlacedRow() {
+    static constexpr int kFirstRow[4] = {0, 4, 2, 1};
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    pixelsLeft_ = width_;
+    int row = currentRow_ + kStep[pass_];
+    while (row >= height_) {
+        if (++pass_ >= 4) return false;
+        row = kFirstRow[pass_];
+    }
+    currentRow_ = row;
+    currentPixel_ = pixels_ + std::size_t(row) * std::size_t(width_);
+    return true;
+}
+
+// LZW coder
+
+void TLZWEncoder::EmitCode(int code) {
+    EmitBits(code);
+    if (nextFreeCode_ > largestCode_ || clearFlag_) {
+        if (clearFlag_) {
+            codeWidth_ = initialCodeWidth_;
+            largestCode_ = (1 << initialCodeWidth_) - 1;
+            clearFlag_ = false;
+        } else {
+            ++codeWidth_;
+            // At 12 bits the table fills up before the width would have to grow.
+            largestCode_ = codeWidth_ == 12 ? 4096 : (1 << codeWidth_) - 1;
+        }
+    }
+}
+
+void TLZWEncoder::ResetTable() {
+    clearFlag_ = true;
+    EmitCode(clearCode_);
+    hashTable_->Clear();
+    nextFreeCode_ = clearCode_ + 2;
+}
+
+void TLZWEncoder::EncodePixels() {
+    hashTable_ = std::make_unique<THashTable>();
+    THashTable& table = *hashTable_;
+    ResetTable();
+
+    int prefix = ReadPixel();
+    CheckPixel(std::uint8_t(prefix));
+    while (NextPixel()) {
+        const std::uint8_t c = ReadPixel();
+        CheckPixel(c);
+        const std::uint32_t key = (std::uint32_t(prefix) << 8) | c;
+        const THashTable::Probe probe = table.Find(key);
+        if (probe.code >= 0) {
+            prefix = probe.code;
+            continue;
+        }
+        EmitCode(prefix);
+        prefix = c;
+        if (nextFreeCode_ >= 4095) {
+            ResetTable();
+        } else {
+            table.StoreAt(probe, key, nextFreeCode_);
+            ++nextFreeCode_;
+        }
+    }
+    EmitCode(prefix);
+    hashTable_.reset();
+}
+
+// Run-length coder
+
+std::int64_t IntegerRoot(std::int64_t x) {
+    if (x < 2) return x;
+    std::int64_t r = 1;
+    std::int64_t t = x;
+    do {
+        t /= 4;
+        r *= 2;
+    } while (t != 0);
+    for (;;) {
+        const std::int64_t v = (x / r + r) / 2;
+        if (v == r || v == r + 1) return r;
+        r = v;
+    }
+}
+
+std::int64_t RunCodeCost(std::int64_t n, std::int64_t most) {
+    std::int64_t cost = 0;
+    const std::int64_t t = most * (most + 1) / 2;
+    while (n >= t) {
+        cost += most;
+        n -= t;
+    }
+    if (n > 0) {
+        std::int64_t r = IntegerRoot(n);
+        while (r * (r + 1) >= 2 * n) --r;
+        while (r * (r + 1) < 2 * n) ++r;
+        cost += r;
+    }
+    return cost;
+}
+
+void TRLEEncoder::ResetTable() {
+    bumpLimit_ = resetBump_;
+    clearLimit_ = resetLimit_;
+    codesOut_ = 0;
+    longestRunCode_ = 0;
+    clearFlag_ = true;
+    EmitCode(clearCode_);
+    codeWidth_ = initialCodeWidth_;
+}
+
+void TRLEEncoder::EmitSingle(int code) {
+    clearFlag_ = false;
+    EmitCode(code);
+    ++codesOut_;
+    if (codesOut_ >= bumpLimit_) {
+        ++codeWidth_;
+        bumpLimit_ += 1 << (codeWidth_ - 1);
+    }
+    if (codesOut_ >= clearLimit_) ResetTable();
+}
+
+void TRLEEncoder::EncodePixels() {
+    resetBump_ = clearCode_ - 1;
+    resetLimit_ = bitsPerPixel_ <= 3 ? 9 : clearCode_ - 2;
+    mostCodes_ = 4095 - firstFreeCode_;
+    ResetTable();
+    runPixel_ = -1;
+    std::int64_t run = 0;
+    do {
+        const std::uint8_t c = ReadPixel();
+        CheckPixel(c);
+        if (run > 0 && c != runPixel_) {
+            FlushRun(run);
+            run = 0;
+        }
+        if (c == runPixel_) {
+            ++run;
+        } else {
+            runPixel_ = c;
+            run = 1;
+        }
+    } while (NextPixel());
+    FlushRun(run);
+}
+
+void TRLEEncoder::FlushRun(std::int64_t n) {
+    if (n == 1)
+        EmitSingle(runPixel_);
+    else if (clearFlag_)
+        FlushAfterReset(n);
+    else if (longestRunCode_ >= 2 && runTablePixel_ == runPixel_)
+        FlushByRunCodes(n);
+    else
+        FlushAsRepeats(n);
+}
+
+// Right after a clear code every run code can be defined by using it: code
+// firstFree + k - 2 stands for k repetitions once k - 1 codes have followed the clear.
+void TRLEEncoder::FlushAfterReset(std::int64_t n) {
+    clearLimit_ = mostCodes_;
+    runTablePixel_ = runPixel_;
+    int k = 1;
+    while (n > 0) {
+        if (k == 1) {
+            longestRunCode_ = 1;
+            EmitSingle(runPixel_);
+            n -= 1;
+        } else if (k <= n) {
+            longestRunCode_ = k;
+            EmitSingle(firstFreeCode_ + k - 2);
+            n -= k;
+        } else {
+            ++longestRunCode_;
+            EmitSingle(n == 1 ? runPixel_ : firstFreeCode_ + int(n) - 2);
+            break;
+        }
+        k = codesOut_ == 0 ? 1 : k + 1;
+    }
+    clearLimit_ = resetLimit_;
+    if (codesOut_ >= clearLimit_) ResetTable();
+}
+
+void TRLEEncoder::FlushAsRepeats(std::int64_t n) {
+    if (n > RunCodeCost(n, mostCodes_) + 1) {
+        ResetTable();
+        FlushAfterReset(n);
+    } else {
+        for (std::int64_t i = 0; i < n; ++i) EmitSingle(runPixel_);
+    }
+}
+
+void TRLEEncoder::FlushByRunCodes(std::int64_t n) {
+    const int r = longestRunCode_;
+    std::int64_t reps = n / r;
+    std::int64_t left = n % r;
+    std::int64_t extra = left > 0 ? 1 : 0;
+    if (codesOut_ + reps + extra > mostCodes_) {
+        reps = mostCodes_ - codesOut_;
+        left = n - reps * r;
+        extra = RunCodeCost(left, mostCodes_) + 1;
+    }
+    if (RunCodeCost(n, mostCodes_) + 1 < reps + extra) {
+        ResetTable();
+        FlushAfterReset(n);
+        return;
+    }
+    clearLimit_ = mostCodes_;
+    for (std::int64_t i = 0; i < reps; ++i) EmitSingle(firstFreeCode_ + r - 2);
+    if (left > 0) {
+        if (clearFlag_)
+            FlushAfterReset(left);
+        else if (left == 1)
+            EmitSingle(runPixel_);
+        else
+            EmitSingle(firstFreeCode_ + int(left) - 2);
+    }
+    clearLimit_ = resetLimit_;
+    if (codesOut_ >= clearLimit_) ResetTable();
+}
+
+std::unique_ptr<TGIFEncoder> MakeEncoder(PixelCoding coding) {
+    if (coding == PixelCoding::RunLengthCoding) return std::make_unique<TRLEEncoder>();
+    return std::make_unique<TLZWEncoder>();
+}
+
+}  // namespace gif

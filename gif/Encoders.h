@@ -1,0 +1,190 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gif/GIFTypes.h"
+
+namespace gif {
+
+// Buffers image data into sub-blocks: a length byte and up to 255 data bytes.
+class TGIFWriter {
+public:
+    explicit TGIFWriter(std::ostream& target) : target_(target) {}
+    TGIFWriter(const TGIFWriter&) = delete;
+    TGIFWriter& operator=(const TGIFWriter&) = delete;
+    // Writes the pending partial sub-block.
+    ~TGIFWriter();
+
+    std::size_t Write(const std::uint8_t* bytes, std::size_t count);
+    void PutByte(std::uint8_t b) {
+        unwritten_ = true;
+        buffer_[position_++] = b;
+        if (position_ == buffer_.size()) FlushBlock();
+    }
+    void FlushBlock();
+    // Writes what is pending; errors of the target stream pass on from here.
+    void Finish() {
+        if (unwritten_) FlushBlock();
+    }
+
+private:
+    std::ostream& target_;
+    std::array<std::uint8_t, 256> buffer_{};  // byte 0 is the length of the sub-block
+    std::size_t position_ = 1;
+    bool unwritten_ = false;
+};
+
+// The LZW string table: open addressing over 8009 slots, each (key << 12) | code
+// with key = (prefix << 8) | pixel; a slot is empty when its upper 20 bits are all ones.
+class THashTable {
+public:
+    static constexpr std::uint32_t kSize = 8009;
+
+    THashTable() : slots_(kSize) { Clear(); }
+    void Clear();
+    // The code stored for the key, or -1.
+    int FindCode(std::uint32_t key) const;
+    void StoreCode(std::uint32_t key, int code);
+
+    static std::uint32_t HashOf(std::uint32_t key) { return ((key >> 4) ^ key) % kSize; }
+    static std::uint32_t NextProbe(std::uint32_t h) {
+        if (h == 0) return kSize - 1;
+        const std::uint32_t twice = 2 * h;
+        return twice < kSize ? twice : twice - kSize;
+    }
+
+    // Looks the key up; when absent, remembers where StoreCode would put it.
+    struct Probe {
+        int code = -1;
+        std::uint32_t* freeSlot = nullptr;
+    };
+    Probe Find(std::uint32_t key);
+    void StoreAt(const Probe& probe, std::uint32_t key, int code);
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    static bool IsEmpty(std::uint32_t slot) { return (slot >> 12) == 0xFFFFF; }
+
+    std::vector<std::uint32_t> slots_;
+    // Entries whose probe cycle holds no empty slot; searched after the cycle.
+    std::vector<std::uint32_t> overflow_;
+};
+
+// Turns the pixel indices of one frame into GIF image data: minimum code size,
+// code sub-blocks and the block terminator.
+class TGIFEncoder {
+public:
+    TGIFEncoder() = default;
+    TGIFEncoder(const TGIFEncoder&) = delete;
+    TGIFEncoder& operator=(const TGIFEncoder&) = delete;
+    virtual ~TGIFEncoder() = default;
+
+    // Pixels must be below colorCount; "Color not in color table" otherwise.
+    void EncodeFrame(std::ostream& stream, int width, int height, bool interlaced, int bitsPerPixel,
+                     int colorCount, const std::uint8_t* pixels);
+
+protected:
+    virtual void EmitCode(int code) { EmitBits(code); }
+    virtual void ResetTable() = 0;
+    virtual void EncodePixels() = 0;
+
+    // Packs the code into the bit bucket; the end code also flushes the last byte.
+    void EmitBits(int code) {
+        bitBucket_ = (bitBucket_ & ((1u << bucketCount_) - 1)) | (std::uint32_t(code) << bucketCount_);
+        bucketCount_ += codeWidth_;
+        while (bucketCount_ >= 8) {
+            writer_->PutByte(std::uint8_t(bitBucket_));
+            bitBucket_ >>= 8;
+            bucketCount_ -= 8;
+        }
+        if (code == endCode_) {
+            while (bucketCount_ > 0) {
+                writer_->PutByte(std::uint8_t(bitBucket_));
+                bitBucket_ >>= 8;
+                bucketCount_ -= 8;
+            }
+        }
+    }
+
+    // Advances the pixel walker (in interlace order when interlaced); false at the end.
+    bool NextPixel() {
+        if (--pixelsLeft_ > 0) return true;
+        return interlaced_ && NextInterlacedRow();
+    }
+    std::uint8_t ReadPixel() { return *currentPixel_++; }
+    void CheckPixel(std::uint8_t pixel) const;
+
+    int colorCount_ = 0;
+    int bitsPerPixel_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool interlaced_ = false;
+    const std::uint8_t* pixels_ = nullptr;
+    std::optional<TGIFWriter> writer_;
+    std::uint32_t bitBucket_ = 0;
+    int bucketCount_ = 0;
+    bool clearFlag_ = false;
+    int codeWidth_ = 0;
+    int initialCodeWidth_ = 0;
+    int largestCode_ = 0;
+    int clearCode_ = 0;
+    int endCode_ = 0;
+    int firstFreeCode_ = 0;
+    const std::uint8_t* currentPixel_ = nullptr;
+    std::int64_t pixelsLeft_ = 0;
+    int currentRow_ = 0;
+    int pass_ = 0;
+
+private:
+    bool NextInterlacedRow();
+};
+
+class TLZWEncoder final : public TGIFEncoder {
+protected:
+    void EmitCode(int code) override;
+    void ResetTable() override;
+    void EncodePixels() override;
+
+private:
+    int prefix_ = 0;
+    int nextFreeCode_ = 0;
+    std::unique_ptr<THashTable> hashTable_;
+};
+
+// Codes only runs of equal pixels, with codes every LZW decoder reads; needs no string table.
+class TRLEEncoder final : public TGIFEncoder {
+protected:
+    void ResetTable() override;
+    void EncodePixels() override;
+
+private:
+    void EmitSingle(int code);
+    void FlushRun(std::int64_t n);
+    void FlushAfterReset(std::int64_t n);
+    void FlushAsRepeats(std::int64_t n);
+    void FlushByRunCodes(std::int64_t n);
+
+    int mostCodes_ = 0;
+    int resetBump_ = 0;
+    int resetLimit_ = 0;
+    int runPixel_ = -1;
+    int longestRunCode_ = 0;
+    int runTablePixel_ = 0;
+    int codesOut_ = 0;
+    int clearLimit_ = 0;
+    int bumpLimit_ = 0;
+};
+
+// Codes needed for a run of n pixels with at most `most` codes per table.
+std::int64_t RunCodeCost(std::int64_t n, std::int64_t most);
+std::int64_t IntegerRoot(std::int64_t x);
+
+// The coder that the setting names: RunLengthCoding gives TRLEEncoder, anything else TLZWEncoder.
+std::unique_ptr<TGIFEncoder> MakeEncoder(PixelCoding coding);
+
+}  // namespace gif

@@ -1,0 +1,300 @@
+#include "gif/GIFImage.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "gif/FrameImport.h"
+
+namespace gif {
+namespace {
+
+constexpr int kMaxDimension = 0xFFFF;
+
+void CheckDimension(int value) {
+    if (value < 0 || value > kMaxDimension) throw GIFException(msg::InvalidImageDimensions);
+}
+
+int RoundedPercent(int done, int total) { return total > 0 ? (done * 200 + total) / (2 * total) : 100; }
+
+}  // namespace
+
+void TGIFItem::ReportWarning(const std::string& message) const {
+    if (image_) image_->Warning(this, 1, message);
+}
+
+// Header
+
+TGIFHeader::TGIFHeader(TGIFImage& image) : TGIFItem(&image), colorMap_(*this) {}
+
+void TGIFHeader::Clear() {
+    colorMap_.Clear();
+    ScreenWidth = ScreenHeight = 0;
+    PackedFlags = BackgroundIndex = AspectRatio = 0;
+}
+
+void TGIFHeader::Assign(const TGIFHeader& source) {
+    if (&source == this) return;
+    colorMap_.Assign(source.colorMap_);
+    ScreenWidth = source.ScreenWidth;
+    ScreenHeight = source.ScreenHeight;
+    PackedFlags = source.PackedFlags;
+    BackgroundIndex = source.BackgroundIndex;
+    AspectRatio = source.AspectRatio;
+}
+
+std::uint8_t TGIFHeader::ComputePackedFlags() const {
+    const int bits = Image() ? Image()->ImageBits() : colorMap_.Bits();
+    int flags = ((bits - 1) & 7) | (((bits - 1) & 7) << 4);
+    if (colorMap_.Count() > 0) {
+        flags |= 0x80;
+        if (colorMap_.Sorted()) flags |= 0x08;
+    }
+    return std::uint8_t(flags);
+}
+
+// Frame
+
+TGIFSubImage::TGIFSubImage(TGIFImage& image) : TGIFItem(&image), colorMap_(*this) {}
+
+TGIFSubImage::~TGIFSubImage() {
+    // The graphic control block reaches back into the frame while it goes.
+    extensions_.Clear();
+}
+
+void TGIFSubImage::SetFrameBounds(int left, int top, int width, int height) {
+    for (int v : {left, top, width, height}) CheckDimension(v);
+    if (left + width > kMaxDimension || top + height > kMaxDimension)
+        throw GIFException(msg::InvalidImageDimensions);
+
+    const bool resized = width != width_ || height != height_;
+    left_ = std::uint16_t(left);
+    top_ = std::uint16_t(top);
+    width_ = std::uint16_t(width);
+    height_ = std::uint16_t(height);
+    if (resized) {
+        bitmap_.reset();
+        pixels_.assign(std::size_t(width) * std::size_t(height), 0);
+        pixels_.shrink_to_fit();
+    }
+
+    TGIFImage& image = *Image();
+    bool grew = false;
+    if (image.Width() < left + width) {
+        if (image.Width() > 0) {
+            ReportWarning(msg::WidthTooSmall);
+            grew = true;
+        }
+        image.SetWidth(left + width);
+    }
+    if (image.Height() < top + height) {
+        if (image.Height() > 0) {
+            ReportWarning(msg::HeightTooSmall);
+            grew = true;
+        }
+        image.SetHeight(top + height);
+    }
+    if (grew) ReportWarning(msg::ExceedsLogicalScreen);
+}
+
+void TGIFSubImage::SetInterlaced(bool interlaced) {
+    packed_ = interlaced ? std::uint8_t(packed_ | 0x40) : std::uint8_t(packed_ & ~0x40);
+}
+
+std::uint8_t TGIFSubImage::ComputePackedFlags() const {
+    if (colorMap_.Count() > 0) {
+        int flags = 0x80 | ((FrameBits() - 1) & 7);
+        if (colorMap_.Sorted()) flags |= 0x20;
+        return std::uint8_t(flags);
+    }
+    return std::uint8_t(packed_ & 0x58);
+}
+
+bool TGIFSubImage::IsEmpty() const { return pixels_.empty() || width_ == 0 || height_ == 0; }
+
+std::span<std::uint8_t> TGIFSubImage::FrameRow(int y) {
+    if (y < 0 || y >= height_) throw GIFException(msg::InvalidPixelCoordinates);
+    if (std::size_t(width_) * height_ == 0) throw GIFException(msg::ImageIsEmpty);
+    if (pixels_.empty()) pixels_.assign(std::size_t(width_) * height_, 0);
+    return {pixels_.data() + std::size_t(y) * width_, width_};
+}
+
+std::uint8_t TGIFSubImage::FramePixel(int x, int y) {
+    std::span<std::uint8_t> row = FrameRow(y);
+    if (x < 0 || x >= width_) throw GIFException(msg::InvalidPixelCoordinates);
+    return row[std::size_t(x)];
+}
+
+TGIFColorMap& TGIFSubImage::ActiveTable() {
+    if (colorMap_.Count() > 0) return colorMap_;
+    TGIFColorMap& global = Image()->GlobalColorMap();
+    return global.Count() > 0 ? global : colorMap_;
+}
+
+const TGIFColorMap& TGIFSubImage::ActiveTable() const { return const_cast<TGIFSubImage*>(this)->ActiveTable(); }
+
+int TGIFSubImage::TransparentIndex() const { return graphicControl_ ? graphicControl_->TransparentIndex() : 0; }
+
+int TGIFSubImage::NeededVersion() const { return colorMap_.Sorted() || !extensions_.Empty() ? 2 : 1; }
+
+void TGIFSubImage::Clear() {
+    extensions_.Clear();
+    colorMap_.Clear();
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    width_ = height_ = 0;
+    transparent_ = false;
+    graphicControl_ = nullptr;
+    bitmap_.reset();
+}
+
+void TGIFSubImage::Assign(const TGIFSubImage& source) {
+    if (&source == this) return;
+    Clear();
+    if (source.IsEmpty()) return;
+
+    left_ = source.left_;
+    top_ = source.top_;
+    width_ = source.width_;
+    height_ = source.height_;
+    packed_ = source.packed_;
+    transparent_ = source.transparent_;
+    pixels_ = source.pixels_;
+    colorMap_.Assign(source.colorMap_);
+
+    // Extensions are duplicated through their file form, so every kind copies itself.
+    std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
+    source.extensions_.SaveToStream(buffer);
+    extensions_.LoadFromStream(buffer, *this);
+
+    if (source.bitmap_) bitmap_ = source.bitmap_;
+}
+
+// Lists
+
+void TGIFExtensionList::LoadFromStream(std::istream& stream, TGIFSubImage& frame) {
+    while (stream.peek() != std::istream::traits_type::eof()) Add(ReadExtension(frame, stream));
+}
+
+// Image
+
+TGIFImage::TGIFImage() : header_(std::make_unique<TGIFHeader>(*this)) { ClearImage(); }
+
+TGIFImage::~TGIFImage() { ClearImage(); }
+
+void TGIFImage::ClearImage() {
+    cachedBitmap_.reset();
+    frames_.Clear();
+    header_->ColorMap().Clear();
+    header_->ScreenWidth = 0;
+    header_->ScreenHeight = 0;
+    header_->PackedFlags = header_->ComputePackedFlags();
+}
+
+void TGIFImage::SetWidth(int width) {
+    CheckDimension(width);
+    for (int i = 0; i < frames_.Count(); ++i)
+        if (frames_[i].Left() + frames_[i].Width() > width) throw GIFException(msg::WidthTooSmall);
+    if (width != header_->ScreenWidth) {
+        header_->ScreenWidth = std::uint16_t(width);
+        cachedBitmap_.reset();
+        Changed();
+    }
+}
+
+void TGIFImage::SetHeight(int height) {
+    CheckDimension(height);
+    for (int i = 0; i < frames_.Count(); ++i)
+        if (frames_[i].Top() + frames_[i].Height() > height) throw GIFException(msg::HeightTooSmall);
+    if (height != header_->ScreenHeight) {
+        header_->ScreenHeight = std::uint16_t(height);
+        cachedBitmap_.reset();
+        Changed();
+    }
+}
+
+int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
+    if (!frame || frame->Image() != this) throw GIFException(msg::ObjectNotSupported);
+    const int index = frames_.Add(std::move(frame));
+    cachedBitmap_.reset();
+    Changed();
+    return index;
+}
+
+int TGIFImage::AddFrame(gfx::Bitmap& bitmap) {
+    auto frame = std::make_unique<TGIFSubImage>(*this);
+    ImportBitmap(*frame, bitmap);
+    return AddFrame(std::move(frame));
+}
+
+int TGIFImage::ImageBits() const {
+    int bits = header_->ColorMap().Bits();
+    for (int i = 0; i < frames_.Count(); ++i) bits = std::max(bits, frames_[i].FrameBits());
+    return bits;
+}
+
+int TGIFImage::NeededVersion() const {
+    int version = 0;
+    for (int i = 0; i < frames_.Count() && version < 2; ++i) version = std::max(version, frames_[i].NeededVersion());
+    return version;
+}
+
+void TGIFImage::Assign(const Graphic* source) {
+    if (source == this) return;
+    if (source == nullptr) {
+        ClearImage();
+        return;
+    }
+    if (auto gif = dynamic_cast<const TGIFImage*>(source)) {
+        GifCopy(*gif);
+        return;
+    }
+    throw GIFException(msg::ObjectNotSupported);
+}
+
+void TGIFImage::Assign(gfx::Bitmap& bitmap) {
+    ClearImage();
+    AddFrame(bitmap);
+}
+
+void TGIFImage::GifCopy(const TGIFImage& source) {
+    if (&source == this) return;
+    ClearImage();
+    OnProgress = source.OnProgress;
+    WarningHandler = source.WarningHandler;
+    try {
+        Progress(ProgressStage::Starting, 0, msg::Copying);
+        header_->Assign(*source.header_);
+        PainterPriority = source.PainterPriority;
+        BackdropColor = source.BackdropColor;
+        DrawFlags = source.DrawFlags;
+        Reduction = source.Reduction;
+        Dithering = source.Dithering;
+        const int count = source.frames_.Count();
+        for (int i = 0; i < count; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(*this);
+            frame->Assign(source.frames_[i]);
+            AddFrame(std::move(frame));
+            Progress(ProgressStage::Running, RoundedPercent(i + 1, count), msg::Copying);
+        }
+        Progress(ProgressStage::Ending, 100, msg::Copying);
+    } catch (...) {
+        Progress(ProgressStage::Ending, 0, msg::Copying);
+        OnProgress = nullptr;
+        WarningHandler = nullptr;
+        throw;
+    }
+    OnProgress = nullptr;
+    WarningHandler = nullptr;
+}
+
+std::unique_ptr<Graphic> TGIFImage::Clone() const {
+    auto copy = std::make_unique<TGIFImage>();
+    copy->GifCopy(*this);
+    return copy;
+}
+
+void TGIFImage::Warning(const void* sender, int severity, const std::string& message) const {
+    if (WarningHandler) WarningHandler(sender, severity, message);
+}
+
+}  // namespace gif

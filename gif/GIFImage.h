@@ -1,0 +1,275 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gfx/Bitmap.h"
+#include "gif/ColorMap.h"
+#include "gif/Extensions.h"
+#include "gif/GIFException.h"
+#include "gif/GIFTypes.h"
+#include "gif/Graphic.h"
+
+namespace gif {
+
+// Program-wide settings copied into every new image.
+inline ReductionMethod DefaultReduction = ReductionMethod::WebColors;
+inline int DefaultPaletteBits = 8;
+inline DitherKind DefaultDithering = DitherKind::NearestColor;
+inline PixelCoding DefaultPixelCoding = PixelCoding::LzwCoding;
+
+// Receives every warning of an image: who reported it, severity (always 1), text.
+using WarningHandler = std::function<void(const void* sender, int severity, const std::string& message)>;
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// An ordered list that owns its items.
+template <class T>
+class TGIFList {
+public:
+    TGIFList() = default;
+    TGIFList(const TGIFList&) = delete;
+    TGIFList& operator=(const TGIFList&) = delete;
+    ~TGIFList() { Clear(); }
+
+    int Count() const { return int(items_.size()); }
+    bool Empty() const { return items_.empty(); }
+    T& operator[](int index) const { return *items_.at(std::size_t(index)); }
+
+    int Add(std::unique_ptr<T> item) {
+        items_.push_back(std::move(item));
+        return Count() - 1;
+    }
+    // Takes the item out, then destroys it.
+    void Delete(int index) { Remove(index).reset(); }
+    void Delete(const T& item) { Remove(item).reset(); }
+    // Takes the item out without destroying it.
+    std::unique_ptr<T> Remove(int index) {
+        std::unique_ptr<T> item = std::move(items_.at(std::size_t(index)));
+        items_.erase(items_.begin() + index);
+        return item;
+    }
+    std::unique_ptr<T> Remove(const T& item) {
+        const int index = IndexOf(item);
+        return index < 0 ? nullptr : Remove(index);
+    }
+    int IndexOf(const T& item) const {
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].get() == &item) return int(i);
+        return -1;
+    }
+    void Clear() {
+        while (!items_.empty()) Delete(0);
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> items_;
+};
+
+class TGIFSubImage;
+
+using TGIFImageList = TGIFList<TGIFSubImage>;
+
+class TGIFExtensionList : public TGIFList<TGIFExtension> {
+public:
+    // Every extension in its file form, in order.
+    void SaveToStream(std::ostream& stream) const;
+    // Recreates extensions from their file form until the stream ends and appends them.
+    void LoadFromStream(std::istream& stream, TGIFSubImage& frame);
+};
+
+// The logical screen descriptor and the global colour table.
+class TGIFHeader final : public TGIFItem {
+public:
+    explicit TGIFHeader(TGIFImage& image);
+
+    std::uint16_t ScreenWidth = 0;
+    std::uint16_t ScreenHeight = 0;
+    std::uint8_t PackedFlags = 0;
+    std::uint8_t BackgroundIndex = 0;
+    std::uint8_t AspectRatio = 0;
+
+    TGIFGlobalColorMap& ColorMap() { return colorMap_; }
+    const TGIFGlobalColorMap& ColorMap() const { return colorMap_; }
+
+    // Empties the global table and zeroes the descriptor.
+    void Clear();
+    void Assign(const TGIFHeader& source);
+    // The packed flags as they are written: table present, colour resolution, sorted, size.
+    std::uint8_t ComputePackedFlags() const;
+    // Signature, version, descriptor and global table.
+    void SaveToStream(std::ostream& stream) const override;
+
+private:
+    TGIFGlobalColorMap colorMap_;
+};
+
+// One frame: its place on the logical screen, pixel indices, local colour
+// table and the extensions written before it.
+class TGIFSubImage final : public TGIFItem {
+public:
+    // The frame is not in the image's list until AddFrame appends it.
+    explicit TGIFSubImage(TGIFImage& image);
+    ~TGIFSubImage() override;
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Rect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+    // A change of size replaces the pixels by zeros; the logical screen grows to hold the frame.
+    void SetFrameBounds(int left, int top, int width, int height);
+    void SetLeft(int left) { SetFrameBounds(left, top_, width_, height_); }
+    void SetTop(int top) { SetFrameBounds(left_, top, width_, height_); }
+    void SetWidth(int width) { SetFrameBounds(left_, top_, width, height_); }
+    void SetHeight(int height) { SetFrameBounds(left_, top_, width_, height); }
+
+    // Bit 7 local table, bit 6 interlaced, bit 5 sorted, bits 0 to 2 table size.
+    std::uint8_t PackedFlags() const { return packed_; }
+    void SetPackedFlags(std::uint8_t flags) { packed_ = flags; }
+    bool Interlaced() const { return packed_ & 0x40; }
+    void SetInterlaced(bool interlaced);
+    // The packed flags as they are written (a frame with a local table is never interlaced).
+    std::uint8_t ComputePackedFlags() const;
+
+    bool IsEmpty() const;
+    // One byte per pixel, rows from the top, width bytes each.
+    std::span<std::uint8_t> Data() { return pixels_; }
+    std::span<const std::uint8_t> Data() const { return pixels_; }
+    std::size_t DataSize() const { return pixels_.size(); }
+    std::span<std::uint8_t> FrameRow(int y);
+    std::uint8_t FramePixel(int x, int y);
+
+    TGIFLocalColorMap& ColorMap() { return colorMap_; }
+    const TGIFLocalColorMap& ColorMap() const { return colorMap_; }
+    // The local table when it has entries, else the global one when it has, else the local one.
+    TGIFColorMap& ActiveTable();
+    const TGIFColorMap& ActiveTable() const;
+    int FrameBits() const { return IndexBits(colorMap_.Count()); }
+
+    TGIFExtensionList& Extensions() { return extensions_; }
+    const TGIFExtensionList& Extensions() const { return extensions_; }
+    // Creates an extension of kind T for this frame and appends it.
+    template <class T>
+    T& AddExtension() {
+        auto extension = std::make_unique<T>(*this);
+        T& added = *extension;
+        extensions_.Add(std::move(extension));
+        return added;
+    }
+
+    // The frame has a transparent colour in use; kept by its graphic control block.
+    bool Transparent() const { return transparent_; }
+    void SetTransparentFlag(bool transparent) { transparent_ = transparent; }
+    TGIFGraphicControlExtension* GraphicControlExtension() const { return graphicControl_; }
+    void SetGraphicControlExtension(TGIFGraphicControlExtension* extension) { graphicControl_ = extension; }
+    // The transparent index of the graphic control block, 0 without one.
+    int TransparentIndex() const;
+
+    // The frame's bitmap: the indexed picture it was made from, kept for display.
+    const std::optional<gfx::Bitmap>& Bitmap() const { return bitmap_; }
+    void SetBitmap(gfx::Bitmap bitmap) { bitmap_ = std::move(bitmap); }
+    void DropBitmap() { bitmap_.reset(); }
+
+    int NeededVersion() const override;
+    // Deletes the extensions, empties the local table, frees the pixels, size 0 x 0.
+    void Clear();
+    // Replaces this frame by a copy of source; extensions are recreated from their file form.
+    void Assign(const TGIFSubImage& source);
+    // Extensions, then (when not empty) descriptor, local table and coded pixels.
+    void SaveToStream(std::ostream& stream) const override;
+
+private:
+    std::uint16_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    std::uint8_t packed_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    TGIFLocalColorMap colorMap_;
+    TGIFExtensionList extensions_;
+    bool transparent_ = false;
+    TGIFGraphicControlExtension* graphicControl_ = nullptr;
+    std::optional<gfx::Bitmap> bitmap_;
+};
+
+class TGIFTrailer final : public TGIFItem {
+public:
+    using TGIFItem::TGIFItem;
+    void SaveToStream(std::ostream& stream) const override;
+};
+
+// A GIF picture in memory, still or animated.
+class TGIFImage final : public Graphic {
+public:
+    TGIFImage();
+    ~TGIFImage() override;
+
+    TGIFHeader& Header() { return *header_; }
+    const TGIFHeader& Header() const { return *header_; }
+    TGIFColorMap& GlobalColorMap() { return header_->ColorMap(); }
+    const TGIFColorMap& GlobalColorMap() const { return header_->ColorMap(); }
+    TGIFImageList& Images() { return frames_; }
+    const TGIFImageList& Images() const { return frames_; }
+
+    int Width() const override { return header_->ScreenWidth; }
+    int Height() const override { return header_->ScreenHeight; }
+    // Refuse a screen smaller than a frame.
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    bool Empty() const override { return IsEmpty(); }
+    bool IsEmpty() const { return frames_.Empty(); }
+
+    void ClearImage();
+    // Appends a frame made for this image; returns its index.
+    int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+    // Appends a frame imported from the bitmap (which may be converted to 24 bits).
+    int AddFrame(gfx::Bitmap& bitmap);
+
+    int ImageBits() const;
+    int ColorResolution() const { return ImageBits() - 1; }
+    // 0 without frames, else the highest version a frame needs.
+    int NeededVersion() const;
+
+    void Assign(const Graphic* source) override;
+    // Replaces the content by one frame imported from the bitmap.
+    void Assign(gfx::Bitmap& bitmap);
+    void GifCopy(const TGIFImage& source);
+    std::unique_ptr<Graphic> Clone() const override;
+
+    // The whole file; "Unsupported GIF version" without frames.
+    void SaveToStream(std::ostream& stream) const override;
+
+    void Warning(const void* sender, int severity, const std::string& message) const;
+
+    // The display copy of the picture, dropped whenever the content changes.
+    std::optional<gfx::Bitmap>& CachedBitmap() { return cachedBitmap_; }
+    void DropCachedBitmap() { cachedBitmap_.reset(); }
+    // Notifies the listeners of a change of the content.
+    void NotifyChanged() { Changed(); }
+
+    ReductionMethod Reduction = DefaultReduction;
+    int PaletteBits = DefaultPaletteBits;
+    DitherKind Dithering = DefaultDithering;
+    gif::PixelCoding PixelCoding = DefaultPixelCoding;
+    gif::WarningHandler WarningHandler;
+
+    std::uint16_t DrawFlags = 0x060F;
+    std::uint8_t PainterPriority = 3;
+    std::int32_t AnimationPace = 100;
+    gfx::Color BackdropColor = 0x1FFFFFFF;
+    bool PaletteModified = false;
+
+private:
+    std::unique_ptr<TGIFHeader> header_;
+    TGIFImageList frames_;
+    std::optional<gfx::Bitmap> cachedBitmap_;
+};
+
+}  // namespace gif
