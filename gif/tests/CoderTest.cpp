@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "gif/Encoders.h"
+#include "gif/GIFException.h"
+
+using namespace gif;
+
+namespace {
+
+std::string Encode(PixelCoding coding, int width, int height, bool interlaced, int bits, int colors,
+                   const std::vector<std::uint8_t>& pixels) {
+    std::ostringstream out;
+    MakeEncoder(coding)->EncodeFrame(out, width, height, interlaced, bits, colors, pixels.data());
+    return out.str();
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(char(v));
+    return s;
+}
+
+// Splits image data into its sub-blocks, checking the framing on the way.
+std::string Unblock(const std::string& data) {
+    std::string codes;
+    std::size_t pos = 1;
+    while (true) {
+        EXPECT_LT(pos, data.size()) << "missing terminator";
+        if (pos >= data.size()) break;
+        const std::size_t n = std::uint8_t(data[pos++]);
+        if (n == 0) break;
+        codes += data.substr(pos, n);
+        pos += n;
+    }
+    EXPECT_EQ(pos, data.size()) << "bytes after the terminator";
+    return codes;
+}
+
+struct Code {
+    int value, width;
+};
+
+// Reads codes as a decoder sizes them: the width grows when the next table
+// entry reaches 2^width, and returns to its start after a clear code.
+std::vector<Code> ReadCodes(const std::string& data) {
+    const int minimum = std::uint8_t(data[0]);
+    const int clear = 1 << minimum, end = clear + 1;
+    const std::string bytes = Unblock(data);
+    std::vector<Code> codes;
+    int width = minimum + 1, next = clear + 2;
+    bool first = true;
+    std::uint64_t bucket = 0;
+    int count = 0;
+    std::size_t pos = 0;
+    while (true) {
+        while (count < width && pos < bytes.size()) {
+            bucket |= std::uint64_t(std::uint8_t(bytes[pos++])) << count;
+            count += 8;
+        }
+        if (count < width) break;
+        const int code = int(bucket & ((1u << width) - 1));
+        bucket >>= width;
+        count -= width;
+        codes.push_back({code, width});
+        if (code == end) break;
+        if (code == clear) {
+            width = minimum + 1;
+            next = clear + 2;
+            first = true;
+            continue;
+        }
+        if (!first && next < 4096) {
+            ++next;
+            if (next == (1 << width) && width < 12) ++width;
+        }
+        first = false;
+    }
+    return codes;
+}
+
+std::vector<std::uint8_t> Noise(std::size_t count, int colors, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> pixels(count);
+    for (auto& p : pixels) p = std::uint8_t(random() % unsigned(colors));
+    return pixels;
+}
+
+}  // namespace
+
+TEST(LzwCoder, SmallestFramesGiveTheKnownBytes) {
+    EXPECT_EQ(Encode(PixelCoding::LzwCoding, 1, 1, false, 1, 2, {0}), Bytes({0x02, 0x02, 0x44, 0x01, 0x00}));
+    EXPECT_EQ(Encode(PixelCoding::LzwCoding, 2, 1, false, 1, 2, {1, 1}), Bytes({0x02, 0x02, 0x4C, 0x0A, 0x00}));
+}
+
+TEST(LzwCoder, MinimumCodeSizeIsAtLeastTwo) {
+    struct Case { int bits, minimum, firstWidth; };
+    for (auto c : {Case{0, 2, 3}, Case{1, 2, 3}, Case{2, 2, 3}, Case{5, 5, 6}, Case{8, 8, 9}}) {
+        const std::string data = Encode(PixelCoding::LzwCoding, 1, 1, false, c.bits, 1, {0});
+        EXPECT_EQ(int(data[0]), c.minimum) << c.bits;
+        const auto codes = ReadCodes(data);
+        ASSERT_EQ(codes.size(), 3u);
+        EXPECT_EQ(codes[0].value, 1 << c.minimum) << "starts with a clear code";
+        EXPECT_EQ(codes[0].width, c.firstWidth);
+        EXPECT_EQ(codes[2].value, (1 << c.minimum) + 1);
+    }
+}
+
+TEST(LzwCoder, WidthGrowsToTwelveAndTheTableResetsAfterCode4094) {
+    // Noise of 256 colours makes nearly every pixel pair a new string.
+    const auto pixels = Noise(40000, 256, 7);
+    const auto codes = ReadCodes(Encode(PixelCoding::LzwCoding, 200, 200, false, 8, 256, pixels));
+    std::vector<std::size_t> clears;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i].value == 256) clears.push_back(i);
+    ASSERT_GE(clears.size(), 3u);
+    EXPECT_EQ(clears[0], 0u);
+    // 3837 codes that each enter a string (258 to 4094), then the prefix of the first string left out.
+    for (std::size_t k = 1; k < clears.size(); ++k) EXPECT_EQ(clears[k] - clears[k - 1], 3839u);
+    for (std::size_t k = 0; k + 1 < clears.size(); ++k) {
+        const std::size_t start = clears[k] + 1;
+        EXPECT_EQ(codes[start + 254].width, 9) << "the code sent while the next free code is 512";
+        EXPECT_EQ(codes[start + 255].width, 10);
+        EXPECT_EQ(codes[start + 1790].width, 11);
+        EXPECT_EQ(codes[start + 1791].width, 12);
+        EXPECT_EQ(codes[start + 3837].width, 12);
+        EXPECT_EQ(codes[clears[k + 1]].width, 12) << "the clear code itself";
+        EXPECT_EQ(codes[clears[k + 1] + 1].width, 9);
+        for (std::size_t i = start; i < clears[k + 1]; ++i) EXPECT_LT(codes[i].value, 4095);
+    }
+}
+
+TEST(LzwCoder, ExactlyOneFullSubBlockIsFollowedByTheTerminator) {
+    // Find a length of noise whose codes fill exactly 255 bytes.
+    const auto pixels = Noise(400, 256, 3);
+    bool found = false;
+    for (int n = 150; n < 400 && !found; ++n) {
+        const std::string data = Encode(PixelCoding::LzwCoding, n, 1, false, 8, 256, pixels);
+        if (data.size() != 1 + 1 + 255 + 1) continue;
+        found = true;
+        EXPECT_EQ(std::uint8_t(data[1]), 0xFF);
+        EXPECT_EQ(data.back(), 0);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(Coders, APixelBeyondTheColourCountIsRefused) {
+    for (PixelCoding coding : {PixelCoding::LzwCoding, PixelCoding::RunLengthCoding}) {
+        std::vector<std::uint8_t> pixels = Noise(200, 4, 5);
+        pixels.push_back(4);
+        std::ostringstream out;
+        try {
+            MakeEncoder(coding)->EncodeFrame(out, int(pixels.size()), 1, false, 2, 4, pixels.data());
+            FAIL() << "accepted a pixel equal to the colour count";
+        } catch (const GIFException& e) {
+            EXPECT_STREQ(e.what(), "Color not in color table");
+        }
+        // The bytes coded so far stay, as a finished sub-block, without the terminator.
+        const std::string data = out.str();
+        ASSERT_GE(data.size(), 3u);
+        EXPECT_EQ(data[0], 2);
+        EXPECT_EQ(std::size_t(std::uint8_t(data[1])), data.size() - 2);
+    }
+}
+
+TEST(Coders, InterlacedFramesVisitEveryRowInPassOrder) {
+    struct Case { int height; std::vector<int> rows; };
+    const Case cases[] = {{1, {0}},       {2, {0, 1}},       {3, {0, 2, 1}},
+                          {4, {0, 2, 1, 3}}, {9, {0, 8, 4, 2, 6, 1, 3, 5, 7}}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pixels(std::size_t(c.height) * 2);
+        for (int y = 0; y < c.height; ++y) pixels[std::size_t(y) * 2] = pixels[std::size_t(y) * 2 + 1] = std::uint8_t(y * 16);
+        // Every pixel pair is new, so each pixel goes out as its own code.
+        const auto codes = ReadCodes(Encode(PixelCoding::LzwCoding, 2, c.height, true, 8, 256, pixels));
+        std::vector<int> rows;
+        for (const Code& code : codes)
+            if (code.value < 256) rows.push_back(code.value / 16);
+        std::vector<int> expected;
+        for (int row : c.rows) expected.insert(expected.end(), {row, row});
+        EXPECT_EQ(rows, expected) << "height " << c.height;
+    }
+}
+
+TEST(Coders, EmptyFramesCodeOnlyTheEndCode) {
+    for (PixelCoding coding : {PixelCoding::LzwCoding, PixelCoding::RunLengthCoding}) {
+        EXPECT_EQ(Encode(coding, 0, 5, false, 1, 2, {}), Bytes({0x02, 0x01, 0x05, 0x00}));
+    }
+}
+
+TEST(RunLengthCoder, IntegerRootAndRunCost) {
+    for (std::int64_t x : std::initializer_list<std::int64_t>{0, 1, 2, 3, 4, 8, 9, 15, 16, 17, 99, 100, 1000000, 4294967295LL}) {
+        const std::int64_t r = IntegerRoot(x);
+        EXPECT_LE(r * r, x) << x;
+        EXPECT_GT((r + 1) * (r + 1), x) << x;
+    }
+    // Runs 1, 2, 3... codes: 1 + 2 + 3 = 6 pixels take 3 codes, 7 take 4.
+    EXPECT_EQ(RunCodeCost(6, 100), 3);
+    EXPECT_EQ(RunCodeCost(7, 100), 4);
+    EXPECT_EQ(RunCodeCost(1, 100), 1);
+    EXPECT_EQ(RunCodeCost(10 * 11 / 2 * 3, 10), 30) << "three full tables";
+}
+
+TEST(HashTable, EveryStoredKeyIsFoundEvenWhenItsProbeCycleIsFull) {
+    // Keys whose hash lies on the probe cycle of slot 1 (the powers of two):
+    // more of them than the cycle has slots.
+    std::vector<bool> onCycle(THashTable::kSize, false);
+    for (std::uint32_t h = 1; !onCycle[h]; h = THashTable::NextProbe(h)) onCycle[h] = true;
+    std::vector<std::uint32_t> keys;
+    for (std::uint32_t key = 0; key < (1u << 20) - 1 && keys.size() < 4090; ++key)
+        if (onCycle[THashTable::HashOf(key)]) keys.push_back(key);
+    ASSERT_EQ(keys.size(), 4090u);
+
+    THashTable table;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(table.FindCode(keys[i]), -1);
+        table.StoreCode(keys[i], int(i & 0xFFF));
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(table.FindCode(keys[i]), int(i & 0xFFF)) << i;
+    // A missing key on the full cycle still ends its search.
+    std::uint32_t missing = keys.back() + 1;
+    while (!onCycle[THashTable::HashOf(missing)]) ++missing;
+    EXPECT_EQ(table.FindCode(missing), -1);
+    table.Clear();
+    EXPECT_EQ(table.FindCode(keys[0]), -1);
+}
