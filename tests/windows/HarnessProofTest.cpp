@@ -1,0 +1,76 @@
+// The test harness itself: the stand-in must put every LCD exactly where the
+// geometry table says, and a screen copy must give back its pixels unchanged.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/LcdGeometry.h"
+#include "tests/windows/ChildProcess.h"
+#include "tools/standin/LcdScene.h"
+#include "tools/standin/StandInOptions.h"
+#include "ui/DibDraw.h"
+
+namespace {
+
+std::string Describe(const core::LcdGeometryEntry& e) {
+    return std::string(core::ModelTitleText(e.model)) + " " + std::string(core::ViewName(e.view)) + " skin " +
+           std::string(core::SkinName(e.skin));
+}
+
+}  // namespace
+
+TEST(HarnessProof, EveryGeometryEntryIsGrabbedPixelForPixel) {
+    const auto table = core::LcdGeometryTable();
+    ASSERT_EQ(table.size(), 28u);
+    for (const auto& entry : table) {
+        SCOPED_TRACE(Describe(entry));
+        const std::string model(core::ModelTitleText(entry.model));
+        wintest::ChildProcess standIn(
+            "LcdStandIn.exe", {"--model", model, "--view", entry.view == core::EmulatorView::Large2x ? "large" : "normal",
+                               "--skin", entry.skin == core::EmulatorSkin::Default ? "default" : "none", "--content",
+                               "card", "--advance", "message", "--x", "30", "--y", "20"});
+        HWND window = standIn.WaitForWindow("Virtual TI - " + model);
+        ASSERT_NE(window, nullptr);
+        RECT outer;
+        ASSERT_TRUE(::GetWindowRect(window, &outer));
+        EXPECT_EQ(outer.right - outer.left, entry.windowWidth);
+        ::SetForegroundWindow(window);
+
+        const int scale = entry.view == core::EmulatorView::Large2x ? 2 : 1;
+        const gfx::Bitmap expected =
+            standin::RenderLcd(standin::Content::TestCard, entry.lcdWidth, entry.lcdHeight, scale, 0);
+        gfx::Bitmap grabbed;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            grabbed = ui::CopyFromScreen(outer.left + entry.offsetX, outer.top + entry.offsetY, entry.lcdWidth,
+                                         entry.lcdHeight);
+            if (grabbed == expected) break;
+            ::Sleep(50);
+        }
+        EXPECT_TRUE(grabbed == expected) << "the grabbed LCD differs from what the stand-in painted";
+        standIn.Close(window);
+    }
+}
+
+TEST(HarnessProof, WidthOffsetMovesTheWindowOffTheTable) {
+    wintest::ChildProcess standIn("LcdStandIn.exe", {"--model", "TI-89", "--width-offset", "1", "--advance", "message"});
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
+    ASSERT_NE(window, nullptr);
+    RECT outer;
+    ::GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 169);
+    EXPECT_FALSE(core::FindLcdGeometry(core::CalculatorModel::TI89, outer.right - outer.left));
+    standIn.Close(window);
+}
+
+TEST(HarnessProof, StepMessageAdvancesTheMovingContent) {
+    wintest::ChildProcess standIn("LcdStandIn.exe", {"--model", "TI-83", "--advance", "message", "--x", "50", "--y", "50"});
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-83");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(::SendMessageA(window, standin::kStepMessage, 0, 0), 1);
+    EXPECT_EQ(::SendMessageA(window, standin::kStepMessage, 0, 0), 2);
+    RECT outer;
+    ::GetWindowRect(window, &outer);
+    const gfx::Bitmap grabbed = ui::CopyFromScreen(outer.left + 4, outer.top + 23, 96, 64);
+    EXPECT_TRUE(grabbed == standin::RenderLcd(standin::Content::Moving, 96, 64, 1, 2));
+    standIn.Close(window);
+}
