@@ -23,7 +23,9 @@ void Compose(ByteMap& map, Channel channel) {
     for (auto& v : map) v = channel(v);
 }
 
-void ApplyMap(gfx::Bitmap& bitmap, const ByteMap& map) {
+// The map is taken by value: a local copy cannot alias the pixels, so the compiler
+// need not reload it after every store.
+void ApplyMap(gfx::Bitmap& bitmap, const ByteMap map) {
     if (bitmap.Format() != gfx::PixelFormat::Bits24) return;
     const std::size_t bytes = 3 * std::size_t(bitmap.Width());
     for (int y = 0; y < bitmap.Height(); ++y) {

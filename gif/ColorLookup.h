@@ -81,12 +81,11 @@ public:
     TMonochromeLookup() : TColorLookup(2, LookupKind::Monochrome) {}
 
     static std::uint8_t Match(std::uint8_t red, std::uint8_t green, std::uint8_t blue, gfx::Rgb& out) {
-        if (77 * red + 150 * green + 29 * blue > 32512) {
-            out = {255, 255, 255};
-            return 1;
-        }
-        out = {0, 0, 0};
-        return 0;
+        // Without a branch: under error diffusion the choice is as good as random.
+        const int white = 77 * red + 150 * green + 29 * blue > 32512;
+        const auto level = std::uint8_t(-white & 255);
+        out = {level, level, level};
+        return std::uint8_t(white);
     }
     std::uint8_t MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, gfx::Rgb& out) override {
         return Match(red, green, blue, out);

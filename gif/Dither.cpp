@@ -1,5 +1,6 @@
 #include "gif/Dither.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "effects/ClampByte.h"
@@ -12,6 +13,10 @@ template <int Divisor>
 int ReadError(std::int32_t weighted) {
     return (weighted + Divisor / 2) / Divisor;
 }
+
+// ClampByte without branches: the channels of a bright LCD background with error
+// added hit the limits at random, which a branch would keep mispredicting.
+inline std::uint8_t ClampQuick(int v) { return std::uint8_t(std::min(std::max(v, 0), 255)); }
 
 // Calls f with the concrete lookup, so that the row loops call its Match inline.
 struct VirtualLookup {
@@ -139,26 +144,38 @@ void TDiffusionDitherer::EndRow() {
 
 template <const DiffusionKernel& K, typename Lookup, int Step>
 void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* source, std::uint8_t* indices) {
+    // What a pixel spreads along its own row is read by the next two pixels only, so it
+    // stays in registers (ahead1, ahead2) instead of going through the error row: that
+    // keeps a store and a load off the chain from one pixel's error to the next one's.
+    static_assert(K.weights[0][0] == 0 && K.weights[0][1] == 0 && K.weights[0][2] == 0 && K.weights[0][3] == 0 &&
+                      K.weights[0][6] == 0,
+                  "the current row only takes errors one or two columns ahead");
+    constexpr int kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
     const int width = RowWidth();
     int x = currentColumn_;
     std::array<Errors*, K.rows> cursor;
     for (int r = 0; r < K.rows; ++r) cursor[std::size_t(r)] = rows_[std::size_t(r)] + x + K.reach;
+    std::int32_t ahead1[3] = {}, ahead2[3] = {};
 
     for (int n = 0; n < width; ++n, x += Step) {
         const std::uint8_t* p = source + 3 * x;
         const Errors& carried = *cursor[0];
-        const auto red = ClampByte(p[2] + ReadError<K.divisor>(carried.lane[0]));
-        const auto green = ClampByte(p[1] + ReadError<K.divisor>(carried.lane[1]));
-        const auto blue = ClampByte(p[0] + ReadError<K.divisor>(carried.lane[2]));
+        const auto red = ClampQuick(p[2] + ReadError<K.divisor>(carried.lane[0] + ahead1[0]));
+        const auto green = ClampQuick(p[1] + ReadError<K.divisor>(carried.lane[1] + ahead1[1]));
+        const auto blue = ClampQuick(p[0] + ReadError<K.divisor>(carried.lane[2] + ahead1[2]));
         gfx::Rgb out;
         indices[x] = lookup.Match(red, green, blue, out);
         const std::int32_t error[4] = {red - out.red, green - out.green, blue - out.blue, 0};
         // An error of 0 spreads nothing.
         if (error[0] | error[1] | error[2]) {
+            for (int c = 0; c < 3; ++c) {
+                ahead1[c] = ahead2[c] + kAhead1 * error[c];
+                ahead2[c] = kAhead2 * error[c];
+            }
             [&]<std::size_t... Tap>(std::index_sequence<Tap...>) {
                 (
                     [&] {
-                        constexpr int row = int(Tap / 7), offset = int(Tap % 7) - 3;
+                        constexpr int row = int(Tap / 7) + 1, offset = int(Tap % 7) - 3;
                         constexpr int weight = K.weights[std::size_t(row)][std::size_t(offset + 3)];
                         if constexpr (weight != 0) {
                             Errors& target = cursor[std::size_t(row)][offset * Step];
@@ -166,7 +183,12 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
                         }
                     }(),
                     ...);
-            }(std::make_index_sequence<std::size_t(K.rows) * 7>{});
+            }(std::make_index_sequence<std::size_t(K.rows - 1) * 7>{});
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                ahead1[c] = ahead2[c];
+                ahead2[c] = 0;
+            }
         }
         for (auto& c : cursor) c += Step;
     }
