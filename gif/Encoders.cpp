@@ -53,9 +53,9 @@ void THashTable::Clear() {
     overflow_.clear();
 }
 
-THashTable::Probe THashTable::Find(std::uint32_t key) {
-    std::uint32_t h = HashOf(key);
-    for (int probes = 0; probes < kMaxProbes; ++probes) {
+// The rest of the probe sequence after the first slot.
+THashTable::Probe THashTable::FindOnCycle(std::uint32_t h, std::uint32_t key) {
+    for (int probes = 1; probes < kMaxProbes; ++probes) {
         const std::uint32_t slot = slots_[h];
         if (IsEmpty(slot)) return {-1, &slots_[h]};
         if ((slot >> 12) == key) return {int(slot & 0xFFF), nullptr};
@@ -65,14 +65,6 @@ THashTable::Probe THashTable::Find(std::uint32_t key) {
     for (std::uint32_t entry : overflow_)
         if ((entry >> 12) == key) return {int(entry & 0xFFF), nullptr};
     return {-1, nullptr};
-}
-
-void THashTable::StoreAt(const Probe& probe, std::uint32_t key, int code) {
-    const std::uint32_t entry = (key << 12) | (std::uint32_t(code) & 0xFFF);
-    if (probe.freeSlot)
-        *probe.freeSlot = entry;
-    else
-        overflow_.push_back(entry);
 }
 
 int THashTable::FindCode(std::uint32_t key) const { return const_cast<THashTable*>(this)->Find(key).code; }
@@ -166,36 +158,52 @@ void TLZWEncoder::ResetTable() {
     clearFlag_ = true;
     EmitCode(clearCode_);
     hashTable_->Clear();
+    std::fill(cache_.begin(), cache_.end(), kEmptyCacheEntry);
     nextFreeCode_ = clearCode_ + 2;
 }
 
 void TLZWEncoder::EncodePixels() {
     hashTable_ = std::make_unique<THashTable>();
+    cache_.assign(kCacheSize, kEmptyCacheEntry);
     THashTable& table = *hashTable_;
+    std::uint32_t* const cache = cache_.data();
     ResetTable();
 
+    const int colors = colorCount_;
     int prefix = ReadPixel();
     CheckPixel(std::uint8_t(prefix));
-    while (NextPixel()) {
-        const std::uint8_t c = ReadPixel();
-        CheckPixel(c);
-        const std::uint32_t key = (std::uint32_t(prefix) << 8) | c;
-        const THashTable::Probe probe = table.Find(key);
-        if (probe.code >= 0) {
-            prefix = probe.code;
-            continue;
+    // The hot loop keeps its state in locals.
+    auto codeRun = [&](const std::uint8_t* pixel, const std::uint8_t* end) {
+        for (; pixel != end; ++pixel) {
+            const std::uint8_t c = *pixel;
+            if (c >= colors) CheckPixel(c);
+            std::uint32_t& cached = cache[CacheIndex(std::uint32_t(prefix), c)];
+            if ((cached >> 12) == std::uint32_t(c >> 1)) {
+                prefix = int(cached & 0xFFF);
+                continue;
+            }
+            const std::uint32_t key = (std::uint32_t(prefix) << 8) | c;
+            const THashTable::Probe probe = table.Find(key);
+            if (probe.code >= 0) {
+                cached = CacheEntry(c, probe.code);
+                prefix = probe.code;
+                continue;
+            }
+            EmitCode(prefix);
+            prefix = c;
+            if (nextFreeCode_ >= 4095) {
+                ResetTable();
+            } else {
+                table.StoreAt(probe, key, nextFreeCode_);
+                cached = CacheEntry(c, nextFreeCode_);
+                ++nextFreeCode_;
+            }
         }
-        EmitCode(prefix);
-        prefix = c;
-        if (nextFreeCode_ >= 4095) {
-            ResetTable();
-        } else {
-            table.StoreAt(probe, key, nextFreeCode_);
-            ++nextFreeCode_;
-        }
-    }
+    };
+    WalkRemainingPixels(codeRun);
     EmitCode(prefix);
     hashTable_.reset();
+    cache_.clear();
 }
 
 // Run-length coder

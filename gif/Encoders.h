@@ -51,7 +51,11 @@ public:
     int FindCode(std::uint32_t key) const;
     void StoreCode(std::uint32_t key, int code);
 
-    static std::uint32_t HashOf(std::uint32_t key) { return ((key >> 4) ^ key) % kSize; }
+    static std::uint32_t HashOf(std::uint32_t key) {
+        // x % 8009 by a reciprocal that is exact for every x below 2^20 (keys have 20 bits).
+        const std::uint32_t x = ((key >> 4) ^ key) & 0xFFFFF;
+        return x - std::uint32_t((std::uint64_t(x) * 134067u) >> 30) * kSize;
+    }
     static std::uint32_t NextProbe(std::uint32_t h) {
         if (h == 0) return kSize - 1;
         const std::uint32_t twice = 2 * h;
@@ -63,12 +67,25 @@ public:
         int code = -1;
         std::uint32_t* freeSlot = nullptr;
     };
-    Probe Find(std::uint32_t key);
-    void StoreAt(const Probe& probe, std::uint32_t key, int code);
+    Probe Find(std::uint32_t key) {
+        std::uint32_t h = HashOf(key);
+        std::uint32_t slot = slots_[h];
+        if ((slot >> 12) == key) return {int(slot & 0xFFF), nullptr};
+        if (IsEmpty(slot)) return {-1, &slots_[h]};
+        return FindOnCycle(NextProbe(h), key);
+    }
+    void StoreAt(const Probe& probe, std::uint32_t key, int code) {
+        const std::uint32_t entry = (key << 12) | (std::uint32_t(code) & 0xFFF);
+        if (probe.freeSlot)
+            *probe.freeSlot = entry;
+        else
+            overflow_.push_back(entry);
+    }
 
 private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
     static bool IsEmpty(std::uint32_t slot) { return (slot >> 12) == 0xFFFFF; }
+    Probe FindOnCycle(std::uint32_t h, std::uint32_t key);
 
     std::vector<std::uint32_t> slots_;
     // Entries whose probe cycle holds no empty slot; searched after the cycle.
@@ -117,6 +134,19 @@ protected:
         return interlaced_ && NextInterlacedRow();
     }
     std::uint8_t ReadPixel() { return *currentPixel_++; }
+    // Hands the pixels the walker has still to visit to codeRun(begin, end): the
+    // rest of the frame, or when interlaced the rest of the row and then each next row.
+    template <class CodeRun>
+    void WalkRemainingPixels(CodeRun&& codeRun) {
+        const std::uint8_t* begin = currentPixel_;
+        std::int64_t count = pixelsLeft_ - 1;
+        for (;;) {
+            codeRun(begin, begin + count);
+            if (!interlaced_ || !NextInterlacedRow()) return;
+            begin = currentPixel_;
+            count = width_;
+        }
+    }
     void CheckPixel(std::uint8_t pixel) const;
 
     int colorCount_ = 0;
@@ -140,7 +170,7 @@ protected:
     int currentRow_ = 0;
     int pass_ = 0;
 
-private:
+    // Moves the walker to the start of the next row in interlace order; false after the last.
     bool NextInterlacedRow();
 };
 
@@ -151,9 +181,19 @@ protected:
     void EncodePixels() override;
 
 private:
+    // A direct-mapped cache in front of the hash table: for each prefix and the
+    // pixel's low bit, the last string met, as ((pixel >> 1) << 12) | code. It only
+    // ever holds strings of the current table, so it changes no code, only the
+    // time a lookup takes on the long strings of plain LCD pictures.
+    static constexpr std::size_t kCacheSize = 4096 * 2;
+    static constexpr std::uint32_t kEmptyCacheEntry = 0xFFFFFFFF;
+    static std::size_t CacheIndex(std::uint32_t prefix, std::uint8_t pixel) { return (prefix << 1) | (pixel & 1u); }
+    static std::uint32_t CacheEntry(std::uint8_t pixel, int code) { return (std::uint32_t(pixel >> 1) << 12) | std::uint32_t(code); }
+
     int prefix_ = 0;
     int nextFreeCode_ = 0;
     std::unique_ptr<THashTable> hashTable_;
+    std::vector<std::uint32_t> cache_;
 };
 
 // Codes only runs of equal pixels, with codes every LZW decoder reads; needs no string table.
