@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +33,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The machine is shared with other work, so time is the CPU time of this thread:
+// waiting for a core is not counted, on either side of the comparison.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 struct Size {
     int width, height;
@@ -63,8 +69,8 @@ constexpr Dither kDithers[] = {{"Nearest", gif::DitherKind::NearestColor},
 void Warm(const gfx::Bitmap& frame) {
     unsigned sum = 0;
     for (std::uint8_t b : frame.Bits()) sum += b;
-    static volatile unsigned sink;
-    sink = sum;
+    static volatile unsigned sink = 0;
+    sink = sink + sum;
 }
 
 // Runs `work` on fresh copies of the frame until about `budget` seconds have been
@@ -80,9 +86,9 @@ double MicrosPerFrame(const gfx::Bitmap& frame, double budget, Work work) {
         while (spent < budget / 5 || frames < 3) {
             gfx::Bitmap copy = frame;
             Warm(copy);
-            const auto start = Clock::now();
+            const double start = ThreadSeconds();
             work(copy);
-            spent += std::chrono::duration<double>(Clock::now() - start).count();
+            spent += ThreadSeconds() - start;
             ++frames;
         }
         rounds.push_back(spent * 1e6 / double(frames));
@@ -115,7 +121,7 @@ std::map<std::string, double> RunPillow(const std::filesystem::path& dir, double
     char name[64];
     int w, h;
     double micros;
-    while (std::fscanf(pipe, "%63s %d %d %lf", name, &w, &h, &micros) == 4)
+    while (std::fscanf(pipe, "%63s %dx%d %lf", name, &w, &h, &micros) == 4)
         figures[std::string(name) + " " + std::to_string(w) + "x" + std::to_string(h)] = micros;
     pclose(pipe);
     return figures;

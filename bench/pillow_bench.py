@@ -16,9 +16,10 @@ def best_micros(action, budget):
     for _ in range(3):
         runs, spent = 0, 0.0
         while spent < budget / 3 or runs < 5:
-            start = time.perf_counter()
+            # CPU time of this thread, as on the C++ side: the machine is shared.
+            start = time.thread_time()
             action()
-            spent += time.perf_counter() - start
+            spent += time.thread_time() - start
             runs += 1
         best = min(best, spent / runs * 1e6)
     return best

@@ -8,12 +8,6 @@
 namespace gif {
 namespace {
 
-// Division truncating towards zero after adding half the divisor, as the errors are read.
-template <int Divisor>
-int ReadError(std::int32_t weighted) {
-    return (weighted + Divisor / 2) / Divisor;
-}
-
 // ClampByte without branches: the channels of a bright LCD background with error
 // added hit the limits at random, which a branch would keep mispredicting.
 inline std::uint8_t ClampQuick(int v) { return std::uint8_t(std::min(std::max(v, 0), 255)); }
@@ -41,21 +35,13 @@ void WithLookup(TColorLookup& lookup, F&& f) {
 
 template <typename Lookup, int Step>
 void NearestRow(Lookup& lookup, const std::uint8_t* source, std::uint8_t* indices, int width) {
+    // Every lookup answers without a branch once a colour's cell is decided, which is
+    // cheaper than checking for runs of one colour.
     int x = Step > 0 ? 0 : width - 1;
-    // A pixel equal to the one before gets the same index: the lookups are functions of
-    // the colour once its cell is decided, and the previous pixel decided it.
-    std::uint8_t lastBlue = source[3 * x], lastGreen = source[3 * x + 1], lastRed = source[3 * x + 2];
     gfx::Rgb out;
-    std::uint8_t index = lookup.Match(lastRed, lastGreen, lastBlue, out);
     for (int n = 0; n < width; ++n, x += Step) {
         const std::uint8_t* p = source + 3 * x;
-        if (p[0] != lastBlue || p[1] != lastGreen || p[2] != lastRed) {
-            lastBlue = p[0];
-            lastGreen = p[1];
-            lastRed = p[2];
-            index = lookup.Match(lastRed, lastGreen, lastBlue, out);
-        }
-        indices[x] = index;
+        indices[x] = lookup.Match(p[2], p[1], p[0], out);
     }
 }
 
@@ -142,6 +128,64 @@ void TDiffusionDitherer::EndRow() {
     TDitherEngine::EndRow();
 }
 
+template <const DiffusionKernel& K, int Step>
+void TDiffusionDitherer::SpreadBelow(const std::array<Errors*, K.rows>& cursor, const std::int32_t (&error)[4]) {
+    [&]<std::size_t... Tap>(std::index_sequence<Tap...>) {
+        (
+            [&] {
+                constexpr int row = int(Tap / 7) + 1, offset = int(Tap % 7) - 3;
+                constexpr int weight = K.weights[std::size_t(row)][std::size_t(offset + 3)];
+                if constexpr (weight != 0) {
+                    Errors& target = cursor[std::size_t(row)][offset * Step];
+                    for (int c = 0; c < 4; ++c) target.lane[c] += weight * error[c];
+                }
+            }(),
+            ...);
+    }(std::make_index_sequence<std::size_t(K.rows - 1) * 7>{});
+}
+
+// Black or white: the next pixel's channels are worked out for both choices while the
+// choice for this pixel is still being made, which halves the chain from one pixel's
+// error to the next pixel's value.
+template <const DiffusionKernel& K, int Step>
+void TDiffusionDitherer::DiffuseRowMonochrome(const std::uint8_t* source, std::uint8_t* indices) {
+    constexpr int kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
+    constexpr int kHalf = K.divisor / 2;
+    const int width = RowWidth();
+    int x = currentColumn_;
+    std::array<Errors*, K.rows> cursor;
+    for (int r = 0; r < K.rows; ++r) cursor[std::size_t(r)] = rows_[std::size_t(r)] + x + K.reach;
+    std::int32_t ahead2[3] = {};
+
+    // The first pixel has nothing carried along the row.
+    int value[3];
+    for (int c = 0; c < 3; ++c) value[c] = ClampQuick(source[3 * x + 2 - c] + (cursor[0]->lane[c] + kHalf) / K.divisor);
+
+    for (int n = 0; n < width; ++n, x += Step) {
+        const int white = 77 * value[0] + 150 * value[1] + 29 * value[2] > 32512;
+        int next[3] = {};
+        if (n + 1 < width) {
+            const std::uint8_t* p = source + 3 * (x + Step);
+            const Errors& carried = cursor[0][Step];
+            for (int c = 0; c < 3; ++c) {
+                const int ifBlack = carried.lane[c] + kHalf + ahead2[c] + kAhead1 * value[c];
+                const int ifWhite = ifBlack - kAhead1 * 255;
+                const int black = ClampQuick(p[2 - c] + ifBlack / K.divisor);
+                const int whiteValue = ClampQuick(p[2 - c] + ifWhite / K.divisor);
+                next[c] = white ? whiteValue : black;
+            }
+        }
+        indices[x] = std::uint8_t(white);
+        const int level = -white & 255;
+        const std::int32_t error[4] = {value[0] - level, value[1] - level, value[2] - level, 0};
+        for (int c = 0; c < 3; ++c) ahead2[c] = kAhead2 * error[c];
+        if (error[0] | error[1] | error[2]) SpreadBelow<K, Step>(cursor, error);
+        for (int c = 0; c < 3; ++c) value[c] = next[c];
+        for (auto& c : cursor) c += Step;
+    }
+    currentColumn_ = x;
+}
+
 template <const DiffusionKernel& K, typename Lookup, int Step>
 void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* source, std::uint8_t* indices) {
     // What a pixel spreads along its own row is read by the next two pixels only, so it
@@ -159,37 +203,25 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
 
     for (int n = 0; n < width; ++n, x += Step) {
         const std::uint8_t* p = source + 3 * x;
+        // The rounding half and what the rows above left here are summed before the
+        // error of the previous pixel is known.
         const Errors& carried = *cursor[0];
-        const auto red = ClampQuick(p[2] + ReadError<K.divisor>(carried.lane[0] + ahead1[0]));
-        const auto green = ClampQuick(p[1] + ReadError<K.divisor>(carried.lane[1] + ahead1[1]));
-        const auto blue = ClampQuick(p[0] + ReadError<K.divisor>(carried.lane[2] + ahead1[2]));
+        const int biasedRed = carried.lane[0] + K.divisor / 2, biasedGreen = carried.lane[1] + K.divisor / 2,
+                  biasedBlue = carried.lane[2] + K.divisor / 2;
+        const auto red = ClampQuick(p[2] + (biasedRed + ahead1[0]) / K.divisor);
+        const auto green = ClampQuick(p[1] + (biasedGreen + ahead1[1]) / K.divisor);
+        const auto blue = ClampQuick(p[0] + (biasedBlue + ahead1[2]) / K.divisor);
         gfx::Rgb out;
         indices[x] = lookup.Match(red, green, blue, out);
-        const std::int32_t error[4] = {red - out.red, green - out.green, blue - out.blue, 0};
+        const int errorRed = red - out.red, errorGreen = green - out.green, errorBlue = blue - out.blue;
+        ahead1[0] = ahead2[0] + kAhead1 * errorRed;
+        ahead1[1] = ahead2[1] + kAhead1 * errorGreen;
+        ahead1[2] = ahead2[2] + kAhead1 * errorBlue;
+        ahead2[0] = kAhead2 * errorRed;
+        ahead2[1] = kAhead2 * errorGreen;
+        ahead2[2] = kAhead2 * errorBlue;
         // An error of 0 spreads nothing.
-        if (error[0] | error[1] | error[2]) {
-            for (int c = 0; c < 3; ++c) {
-                ahead1[c] = ahead2[c] + kAhead1 * error[c];
-                ahead2[c] = kAhead2 * error[c];
-            }
-            [&]<std::size_t... Tap>(std::index_sequence<Tap...>) {
-                (
-                    [&] {
-                        constexpr int row = int(Tap / 7) + 1, offset = int(Tap % 7) - 3;
-                        constexpr int weight = K.weights[std::size_t(row)][std::size_t(offset + 3)];
-                        if constexpr (weight != 0) {
-                            Errors& target = cursor[std::size_t(row)][offset * Step];
-                            for (int c = 0; c < 4; ++c) target.lane[c] += weight * error[c];
-                        }
-                    }(),
-                    ...);
-            }(std::make_index_sequence<std::size_t(K.rows - 1) * 7>{});
-        } else {
-            for (int c = 0; c < 3; ++c) {
-                ahead1[c] = ahead2[c];
-                ahead2[c] = 0;
-            }
-        }
+        if (errorRed | errorGreen | errorBlue) SpreadBelow<K, Step>(cursor, {errorRed, errorGreen, errorBlue, 0});
         for (auto& c : cursor) c += Step;
     }
     currentColumn_ = x;
@@ -200,6 +232,14 @@ void TDiffusionDitherer::DiffuseRow(const std::uint8_t* source, std::uint8_t* in
     const int start = scanStep_ > 0 ? 0 : RowWidth() - 1;
     if (RowWidth() <= 0 || currentColumn_ != start) {
         DitherRowByPixel(source, indices);
+        return;
+    }
+    if (ColorMatcher().Kind() == LookupKind::Monochrome) {
+        if (scanStep_ > 0)
+            DiffuseRowMonochrome<K, 1>(source, indices);
+        else
+            DiffuseRowMonochrome<K, -1>(source, indices);
+        EndRow();
         return;
     }
     WithLookup(ColorMatcher(), [&](auto& lookup) {

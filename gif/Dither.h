@@ -97,6 +97,11 @@ protected:
 private:
     template <const DiffusionKernel& K, typename Lookup, int Step>
     void DiffuseRowWith(Lookup& lookup, const std::uint8_t* source, std::uint8_t* indices);
+    template <const DiffusionKernel& K, int Step>
+    void DiffuseRowMonochrome(const std::uint8_t* source, std::uint8_t* indices);
+    // Adds the weighted error to the rows below the current one.
+    template <const DiffusionKernel& K, int Step>
+    static void SpreadBelow(const std::array<Errors*, K.rows>& cursor, const std::int32_t (&error)[4]);
 
     const DiffusionKernel& kernel_;
     std::vector<Errors> storage_;

@@ -118,20 +118,24 @@ void TColorQuantizer::AddRun(std::uint32_t color, std::uint32_t count) {
 }
 
 void TColorQuantizer::ScanImage(TDIBReader& reader) {
+    // Runs of one colour, which may go on from the end of one row into the next,
+    // are added at once.
     const int width = reader.Width();
+    std::uint32_t runColor = 0, runLength = 0;
     for (int y = 0; y < reader.Height(); ++y) {
         const std::uint8_t* p = reader.ScanLine(y);
-        int x = 0;
-        while (x < width) {
-            const std::uint32_t color = gfx::MakeColor(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
-            int end = x + 1;
-            while (end < width && p[3 * end] == p[3 * x] && p[3 * end + 1] == p[3 * x + 1] &&
-                   p[3 * end + 2] == p[3 * x + 2])
-                ++end;
-            AddRun(color, std::uint32_t(end - x));
-            x = end;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const std::uint32_t color = gfx::MakeColor(p[2], p[1], p[0]);
+            if (color == runColor && runLength > 0) {
+                ++runLength;
+                continue;
+            }
+            if (runLength > 0) AddRun(runColor, runLength);
+            runColor = color;
+            runLength = 1;
         }
     }
+    if (runLength > 0) AddRun(runColor, runLength);
 }
 
 std::vector<gfx::Rgb> TColorQuantizer::FillColorTable() const {
