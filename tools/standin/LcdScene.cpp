@@ -67,10 +67,11 @@ gfx::Bitmap Enlarge(const gfx::Bitmap& small, int scale, int width, int height) 
 }  // namespace
 
 gfx::Color TestCardPixel(int x, int y, int width, int height) {
-    if (y == 0) return MakeColor(255, 0, 0);
-    if (y == height - 1) return MakeColor(0, 0, 255);
-    if (x == 0) return MakeColor(0, 255, 0);
-    if (x == width - 1) return MakeColor(255, 255, 0);
+    // Edge colours that occur nowhere inside the card.
+    if (y == 0) return MakeColor(255, 0, 128);
+    if (y == height - 1) return MakeColor(128, 0, 255);
+    if (x == 0) return MakeColor(0, 128, 255);
+    if (x == width - 1) return MakeColor(255, 128, 0);
     if (y < height / 2) {
         // Sixteen grey bars 0, 17, ..., 255, with a one-dot checker of +/-1 so
         // neighbouring pixels differ.
