@@ -69,19 +69,29 @@ void ToneEffects(gfx::Bitmap& bitmap, int contrast, int lightness, int darkness)
 
 void NoiseEffect(gfx::Bitmap& bitmap, std::uint32_t amount) {
     if (bitmap.Format() != gfx::PixelFormat::Bits24) return;
+    // The three draws of a pixel come from the state before it in one step each
+    // (the generator's step taken once, twice and three times), so they do not wait
+    // for one another; the numbers are exactly those of three RandomBelow calls.
+    constexpr std::uint32_t kA = 134775813u, kC = 1u;
+    constexpr std::uint32_t kA2 = kA * kA, kC2 = kA * kC + kC;
+    constexpr std::uint32_t kA3 = kA2 * kA, kC3 = kA * kC2 + kC;
+    auto scaled = [amount](std::uint32_t state) { return int((std::uint64_t(state) * amount) >> 32); };
     const int half = int(amount >> 1);
     const int width = bitmap.Width();
+    std::uint32_t state = RandomState;
     for (int y = 0; y < bitmap.Height(); ++y) {
         std::uint8_t* p = bitmap.Row(y).data();
         for (int x = 0; x < width; ++x, p += 3) {
-            const int blue = int(RandomBelow(amount));
-            const int green = int(RandomBelow(amount));
-            const int red = int(RandomBelow(amount));
-            p[0] = ClampByte(p[0] + blue - half);
-            p[1] = ClampByte(p[1] + green - half);
-            p[2] = ClampByte(p[2] + red - half);
+            const std::uint32_t blueState = state * kA + kC;
+            const std::uint32_t greenState = state * kA2 + kC2;
+            const std::uint32_t redState = state * kA3 + kC3;
+            state = redState;
+            p[0] = ClampByte(p[0] + scaled(blueState) - half);
+            p[1] = ClampByte(p[1] + scaled(greenState) - half);
+            p[2] = ClampByte(p[2] + scaled(redState) - half);
         }
     }
+    RandomState = state;
 }
 
 void InvertEffect(gfx::Bitmap& bitmap) {

@@ -8,10 +8,6 @@
 namespace gif {
 namespace {
 
-// ClampByte without branches: the channels of a bright LCD background with error
-// added hit the limits at random, which a branch would keep mispredicting.
-inline std::uint8_t ClampQuick(int v) { return std::uint8_t(std::min(std::max(v, 0), 255)); }
-
 // Calls f with the concrete lookup, so that the row loops call its Match inline.
 struct VirtualLookup {
     TColorLookup& lookup;
@@ -159,7 +155,7 @@ void TDiffusionDitherer::DiffuseRowMonochrome(const std::uint8_t* source, std::u
 
     // The first pixel has nothing carried along the row.
     int value[3];
-    for (int c = 0; c < 3; ++c) value[c] = ClampQuick(source[3 * x + 2 - c] + (cursor[0]->lane[c] + kHalf) / K.divisor);
+    for (int c = 0; c < 3; ++c) value[c] = ClampByte(source[3 * x + 2 - c] + (cursor[0]->lane[c] + kHalf) / K.divisor);
 
     for (int n = 0; n < width; ++n, x += Step) {
         const int white = 77 * value[0] + 150 * value[1] + 29 * value[2] > 32512;
@@ -170,8 +166,8 @@ void TDiffusionDitherer::DiffuseRowMonochrome(const std::uint8_t* source, std::u
             for (int c = 0; c < 3; ++c) {
                 const int ifBlack = carried.lane[c] + kHalf + ahead2[c] + kAhead1 * value[c];
                 const int ifWhite = ifBlack - kAhead1 * 255;
-                const int black = ClampQuick(p[2 - c] + ifBlack / K.divisor);
-                const int whiteValue = ClampQuick(p[2 - c] + ifWhite / K.divisor);
+                const int black = ClampByte(p[2 - c] + ifBlack / K.divisor);
+                const int whiteValue = ClampByte(p[2 - c] + ifWhite / K.divisor);
                 next[c] = white ? whiteValue : black;
             }
         }
@@ -208,9 +204,9 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
         const Errors& carried = *cursor[0];
         const int biasedRed = carried.lane[0] + K.divisor / 2, biasedGreen = carried.lane[1] + K.divisor / 2,
                   biasedBlue = carried.lane[2] + K.divisor / 2;
-        const auto red = ClampQuick(p[2] + (biasedRed + ahead1[0]) / K.divisor);
-        const auto green = ClampQuick(p[1] + (biasedGreen + ahead1[1]) / K.divisor);
-        const auto blue = ClampQuick(p[0] + (biasedBlue + ahead1[2]) / K.divisor);
+        const auto red = ClampByte(p[2] + (biasedRed + ahead1[0]) / K.divisor);
+        const auto green = ClampByte(p[1] + (biasedGreen + ahead1[1]) / K.divisor);
+        const auto blue = ClampByte(p[0] + (biasedBlue + ahead1[2]) / K.divisor);
         gfx::Rgb out;
         indices[x] = lookup.Match(red, green, blue, out);
         const int errorRed = red - out.red, errorGreen = green - out.green, errorBlue = blue - out.blue;
