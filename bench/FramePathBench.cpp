@@ -2,8 +2,16 @@
 // the import into a GIF frame, on LCD-like frames of the sizes the emulator shows,
 // next to Pillow doing the nearest thing on the same frames.
 //
-//   frame_path_bench [--quick] [--no-pillow]
+//   frame_path_bench [--quick] [--no-pillow] [--trim-heap]
+//
+// By default the C library keeps freed memory instead of handing it back to the
+// system after every frame: on a virtual machine the page faults of taking it back
+// for the next frame cost more than the work itself, and Pillow keeps its own blocks
+// too. --trim-heap measures with the library's usual behaviour.
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <ctime>
@@ -130,12 +138,19 @@ std::map<std::string, double> RunPillow(const std::filesystem::path& dir, double
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, pillow = true;
+    bool quick = false, pillow = true, trimHeap = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") quick = true;
         if (arg == "--no-pillow") pillow = false;
+        if (arg == "--trim-heap") trimHeap = true;
     }
+#ifdef __GLIBC__
+    if (!trimHeap) {
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    }
+#endif
     const double budget = quick ? 0.05 : 0.4;
 
     // The frames after the effects go to Pillow as BMP files.
