@@ -38,10 +38,12 @@ struct CloseHandleFn { void operator()(HANDLE h) const { ::CloseHandle(h); } };
 struct DeleteDcFn { void operator()(HDC dc) const { ::DeleteDC(dc); } };
 struct DeleteObjectFn { void operator()(HGDIOBJ o) const { ::DeleteObject(o); } };
 struct DestroyWindowFn { void operator()(HWND w) const { ::DestroyWindow(w); } };
+struct DestroyMenuFn { void operator()(HMENU m) const { ::DestroyMenu(m); } };
 
 using UniqueHandleObject = UniqueHandle<HANDLE, CloseHandleFn>;
 using UniqueMemoryDc = UniqueHandle<HDC, DeleteDcFn>;
 using UniqueWindow = UniqueHandle<HWND, DestroyWindowFn>;
+using UniqueMenu = UniqueHandle<HMENU, DestroyMenuFn>;
 
 template <typename T>
 class UniqueGdiObject {
@@ -60,6 +62,7 @@ using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 using UniqueBrush = UniqueGdiObject<HBRUSH>;
 using UniquePen = UniqueGdiObject<HPEN>;
 using UniqueFont = UniqueGdiObject<HFONT>;
+using UniquePalette = UniqueGdiObject<HPALETTE>;
 
 // A device context from GetDC or GetWindowDC, released to its window.
 class WindowDc {
