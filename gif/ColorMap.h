@@ -69,6 +69,8 @@ public:
     virtual std::vector<TUsageRecord> CountUsage() const = 0;
     // Rewrites every pixel p of the frames that use this table to translation[p].
     virtual void RemapPixels(std::span<const std::uint8_t, 256> translation) = 0;
+    // Orders the entries by descending use and drops those no pixel uses (Optimizer.cpp).
+    virtual void SortByUse();
     virtual void TableChanged() = 0;
 
 private:
@@ -87,6 +89,8 @@ public:
     void ReportWarning(const std::string& message) override;
     std::vector<TUsageRecord> CountUsage() const override;
     void RemapPixels(std::span<const std::uint8_t, 256> translation) override;
+    // Nothing while the image has no frames.
+    void SortByUse() override;
     void TableChanged() override;
 
 private:

@@ -11,6 +11,7 @@
 
 #include "gfx/Bitmap.h"
 #include "gif/ColorMap.h"
+#include "gif/CompactOptions.h"
 #include "gif/Extensions.h"
 #include "gif/GIFException.h"
 #include "gif/GIFTypes.h"
@@ -181,6 +182,17 @@ public:
     void DropBitmap() { bitmap_.reset(); }
 
     int NeededVersion() const override;
+
+    // Compaction of animations (Optimizer.cpp).
+    // Pixels that show the same colour as `previous` shows at their place become transparent.
+    void MaskAgainst(TGIFSubImage* previous);
+    // The active table can take one more entry for a transparent colour.
+    bool RoomForTransparent() const;
+    // An index to use as this frame's transparent colour; may append black to a table.
+    int TransparentSlot();
+    // Cuts transparent rows and columns off the edges; a frame left without a visible pixel is cleared.
+    void TrimFrame();
+
     // Deletes the extensions, empties the local table, frees the pixels, size 0 x 0.
     void Clear();
     // Replaces this frame by a copy of source; extensions are recreated from their file form.
@@ -242,6 +254,11 @@ public:
     void Assign(gfx::Bitmap& bitmap);
     void GifCopy(const TGIFImage& source);
     std::unique_ptr<Graphic> Clone() const override;
+
+    // One global table, sorted by use, for all frames (Optimizer.cpp).
+    void UnifyColorTables();
+    // Makes an animation smaller without changing what it shows (Optimizer.cpp).
+    void CompactFrames(CompactOptions options, ReductionMethod reduction, DitherKind dithering, int paletteBits);
 
     // The whole file; "Unsupported GIF version" without frames.
     void SaveToStream(std::ostream& stream) const override;
