@@ -1,0 +1,189 @@
+// The end of a recording: unify the colour tables, compact the frames and write the
+// file, for LCD-like animations of the sizes the emulator shows, next to what
+// gifsicle -O3 makes of the same frames written without compaction.
+//
+//   optimizer_bench [--quick] [--no-gifsicle]
+//
+// Every animation is measured in a process of its own (the program starts itself
+// with --one), so that its peak memory is its own.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gfx/tests/TestPictures.h"
+#include "gif/FrameImport.h"
+#include "gif/GIFImage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Peak resident memory since the last reset, in MiB.
+double PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+double CurrentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// What the emulator shows over time: mostly still or nearly still screens (a cursor,
+// a few dots, a line of text), now and then a new screen.
+class LcdRecording {
+public:
+    LcdRecording(int width, int height) : width_(width), height_(height), screen_(testpictures::LcdPicture(width, height, 1)) {}
+
+    const gfx::Bitmap& Next() {
+        ++frame_;
+        const int scale = width_ >= 300 ? 2 : 1;
+        const int roll = Between(0, 99);
+        if (frame_ % 250 == 0) {
+            screen_ = testpictures::LcdPicture(width_, height_, unsigned(frame_));
+        } else if (roll < 40) {
+            // unchanged
+        } else if (roll < 70) {
+            Block(6 * scale, 8 * scale, cursorOn_ ? kInk : kBackground);  // the cursor blinks
+            cursorOn_ = !cursorOn_;
+        } else if (roll < 92) {
+            for (int i = Between(1, 8); i > 0; --i) Block(scale, scale, Between(0, 1) ? kInk : kBackground);
+        } else {
+            Block(width_ / 2, 8 * scale, kBackground);
+            for (int i = 0; i < 40; ++i) Block(scale, scale, kInk);
+        }
+        return screen_;
+    }
+
+private:
+    static constexpr gfx::Color kBackground = gfx::MakeColor(148, 166, 140);
+    static constexpr gfx::Color kInk = gfx::MakeColor(33, 41, 33);
+
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    void Block(int w, int h, gfx::Color c) {
+        const int x = Between(4, width_ - 4 - w), y = Between(4, height_ - 4 - h);
+        screen_.DrawRectangle(x, y, x + w, y + h, c, c);
+    }
+
+    std::mt19937 random_{7};
+    int width_, height_;
+    gfx::Bitmap screen_;
+    int frame_ = 0;
+    bool cursorOn_ = false;
+};
+
+int RunOne(int frames, int width, int height, bool withGifsicle) {
+    const std::string stem = "/tmp/lumigrab_opt_" + std::to_string(getpid());
+    const std::string raw = stem + "_raw.gif", ours = stem + "_ours.gif", theirs = stem + "_gifsicle.gif";
+
+    // The frames as a capture run imports them: grey shades, nearest colour.
+    gif::TGIFImage image;
+    image.Reduction = gif::ReductionMethod::GrayShades;
+    image.Dithering = gif::DitherKind::NearestColor;
+    LcdRecording recording(width, height);
+    for (int i = 0; i < frames; ++i) {
+        gfx::Bitmap grab = recording.Next();
+        gif::AddCapturedFrame(image, grab, false, 100);
+    }
+    if (withGifsicle) image.SaveToFile(raw);
+
+    const double before = CurrentMiB();
+    ResetPeak();
+    const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
+    image.UnifyColorTables();
+    const double cpu1 = ThreadSeconds();
+    image.CompactFrames(gif::compact::TrimBorders | gif::compact::MaskUnchanged, gif::ReductionMethod::NoReduction,
+                        gif::DitherKind::NearestColor, 0);
+    const double cpu2 = ThreadSeconds();
+    image.SaveToFile(ours);
+    const double cpu3 = ThreadSeconds(), wall3 = WallSeconds();
+    const double peak = PeakMiB();
+    const auto ourSize = fs::file_size(ours);
+
+    std::printf("%5d frames %3dx%-3d  unify %6.3f s  compact %6.3f s  write %6.3f s  total %6.3f s (wall %6.3f)  "
+                "frames left %5d  memory %6.1f MiB before, peak %6.1f MiB  file %8ju bytes",
+                frames, width, height, cpu1 - cpu0, cpu2 - cpu1, cpu3 - cpu2, cpu3 - cpu0, wall3 - wall0,
+                image.Images().Count(), before, peak, std::uintmax_t(ourSize));
+    if (withGifsicle) {
+        const double g0 = ChildrenCpuSeconds(), w0 = WallSeconds();
+        const std::string command = "gifsicle -O3 " + raw + " -o " + theirs;
+        const int status = std::system(command.c_str());
+        const double gifsicleCpu = ChildrenCpuSeconds() - g0, gifsicleWall = WallSeconds() - w0;
+        if (status != 0) {
+            std::printf("\n  gifsicle failed (%d)\n", status);
+        } else {
+            const auto theirSize = fs::file_size(theirs);
+            std::printf("\n      gifsicle -O3: %6.3f s (wall %6.3f), file %8ju bytes (raw %ju)  ->  time ratio %.2f, "
+                        "size ratio %.3f",
+                        gifsicleCpu, gifsicleWall, std::uintmax_t(theirSize), std::uintmax_t(fs::file_size(raw)),
+                        (cpu3 - cpu0) / gifsicleCpu, double(ourSize) / double(theirSize));
+        }
+    }
+    std::printf("\n");
+    if (!std::getenv("LUMIGRAB_KEEP_BENCH_FILES"))
+        for (const std::string& f : {raw, ours, theirs}) fs::remove(f);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool withGifsicle = std::find(args.begin(), args.end(), "--no-gifsicle") == args.end();
+    if (args.size() >= 4 && args[0] == "--one")
+        return RunOne(std::stoi(args[1]), std::stoi(args[2]), std::stoi(args[3]), withGifsicle);
+
+    const bool quick = std::find(args.begin(), args.end(), "--quick") != args.end();
+    std::printf("Unify + compact (TrimBorders, MaskUnchanged) + write, CPU time of the working thread;\n"
+                "gifsicle -O3 on the same frames written uncompacted, CPU time of the child.\n");
+    std::fflush(stdout);
+    const int counts[] = {100, 1000, 3000};
+    const int sizes[][2] = {{96, 64}, {488, 264}};
+    for (const auto& size : sizes)
+        for (int frames : counts) {
+            if (quick && frames > 100) continue;
+            const std::string command = std::string(argv[0]) + " --one " + std::to_string(frames) + " " +
+                                        std::to_string(size[0]) + " " + std::to_string(size[1]) +
+                                        (withGifsicle ? "" : " --no-gifsicle");
+            std::fflush(stdout);
+            if (std::system(command.c_str()) != 0) return 1;
+        }
+    return 0;
+}
