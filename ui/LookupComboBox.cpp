@@ -1,0 +1,221 @@
+#include "ui/LookupComboBox.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+namespace ui {
+
+LookupComboBox::LookupComboBox(Control& parent, std::string name, Bounds bounds, int dropDownCount)
+    : Control(&parent, std::move(name)), dropDownCount_(dropDownCount) {
+    // Not CBS_SORT: the model keeps the order, without regard to case.
+    CreateSystem(WC_COMBOBOXA, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, bounds);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (::GetComboBoxInfo(Handle(), &info)) edit_ = info.hwndItem;
+    if (edit_) AdoptPart(edit_);
+    SetBounds(bounds);
+}
+
+void LookupComboBox::SetBounds(Bounds b) {
+    // The window height includes the dropped list.
+    ::SendMessageA(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), LPARAM(b.height - 6));
+    const int itemHeight = int(::SendMessageA(Handle(), CB_GETITEMHEIGHT, 0, 0));
+    Control::SetBounds({b.left, b.top, b.width, b.height + dropDownCount_ * itemHeight + 2});
+}
+
+int LookupComboBox::AddItem(std::string_view item) {
+    const auto index = model_.AddItem(std::string(item));
+    itemsChanged_ = true;
+    ShowModel();
+    return int(index);
+}
+
+void LookupComboBox::RemoveItem(int index) {
+    if (index < 0) return;
+    model_.RemoveItem(std::size_t(index));
+    itemsChanged_ = true;
+    ShowModel();
+}
+
+void LookupComboBox::ClearItems() {
+    model_.ClearItems();
+    itemsChanged_ = true;
+    ShowModel();
+}
+
+std::string LookupComboBox::Item(int index) const {
+    if (index < 0 || index >= ItemCount()) return {};
+    return model_.Items()[std::size_t(index)];
+}
+
+int LookupComboBox::IndexOf(std::string_view text) const {
+    const auto index = model_.IndexOf(text);
+    return index ? int(*index) : -1;
+}
+
+int LookupComboBox::ItemIndex() const {
+    const auto index = model_.ItemIndex();
+    return index ? int(*index) : -1;
+}
+
+void LookupComboBox::SetItemIndex(int index) {
+    model_.SetItemIndex(index < 0 ? std::nullopt : std::optional<std::size_t>(std::size_t(index)));
+    ShowModel();
+}
+
+void LookupComboBox::SetText(std::string_view text) {
+    model_.SetText(std::string(text));
+    ShowModel();
+}
+
+bool LookupComboBox::DroppedDown() const { return ::SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0; }
+
+void LookupComboBox::SetDroppedDown(bool dropped) {
+    ::SendMessageA(Handle(), CB_SHOWDROPDOWN, dropped, 0);
+    model_.SetDroppedDown(DroppedDown());
+}
+
+// Puts the model's items, selection, text and text selection into the windows.
+void LookupComboBox::ShowModel() {
+    showing_ = true;
+    if (itemsChanged_) {
+        ::SendMessageA(Handle(), CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : model_.Items())
+            ::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        itemsChanged_ = false;
+    }
+    // Selecting in the list rewrites the edit text, so the text goes in afterwards.
+    ::SendMessageA(Handle(), CB_SETCURSEL, WPARAM(ItemIndex()), 0);
+    ::SetWindowTextA(edit_, model_.Text().c_str());
+    const auto start = LPARAM(model_.SelStart());
+    ::SendMessageA(edit_, EM_SETSEL, WPARAM(start), start + LPARAM(model_.SelLength()));
+    showing_ = false;
+}
+
+void LookupComboBox::ReadEditSelection() {
+    DWORD start = 0, end = 0;
+    ::SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    model_.SetSelection(start, end - start);
+}
+
+void LookupComboBox::UserEdited() {
+    if (onChange) onChange();
+}
+
+// Whether `other` (the window gaining or losing the focus against ours) lies outside this control.
+bool LookupComboBox::LeavesControl(HWND newFocus) const {
+    return newFocus != Handle() && !(newFocus && ::IsChild(Handle(), newFocus));
+}
+
+void LookupComboBox::HandleCommand(WORD notification) {
+    if (showing_) return;
+    switch (notification) {
+    case CBN_EDITCHANGE: {
+        // A change that did not come key by key through us (a paste, an undo).
+        const int length = ::GetWindowTextLengthA(edit_);
+        std::string text(std::size_t(length) + 1, '\0');
+        text.resize(std::size_t(::GetWindowTextA(edit_, text.data(), length + 1)));
+        if (text != model_.Text()) {
+            model_.TextEdited(std::move(text));
+            UserEdited();
+        }
+        break;
+    }
+    case CBN_SELCHANGE:
+        // While the list is open the highlight follows the mouse; only a choice counts.
+        if (DroppedDown()) break;
+        [[fallthrough]];
+    case CBN_SELENDOK: {
+        const LRESULT index = ::SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
+        if (index == CB_ERR) break;
+        const std::string before = model_.Text();
+        model_.SelectFromList(std::size_t(index));
+        ShowModel();
+        if (model_.Text() != before) UserEdited();
+        break;
+    }
+    case CBN_DROPDOWN:
+        model_.SetDroppedDown(true);
+        break;
+    case CBN_CLOSEUP:
+        model_.SetDroppedDown(false);
+        break;
+    case CBN_SELENDCANCEL:
+        ShowModel();
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT LookupComboBox::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETFOCUS && LeavesControl(reinterpret_cast<HWND>(wParam))) model_.Enter();
+    if (window == edit_) return HandleEditMessage(window, message, wParam, lParam);
+    return DefaultHandling(window, message, wParam, lParam);
+}
+
+LRESULT LookupComboBox::HandleEditMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_KILLFOCUS:
+        if (LeavesControl(reinterpret_cast<HWND>(wParam))) {
+            // The exit handler runs on the text as left, before it snaps to an item.
+            model_.Leave([this] { if (onExit) onExit(); });
+            ShowModel();
+            return CallOriginal(window, message, wParam, lParam);
+        }
+        break;
+    case WM_SYSKEYDOWN:
+        if (LookupComboModel::IsDropDownShortCut(int(wParam), true, ::GetKeyState(VK_CONTROL) < 0,
+                                                 ::GetKeyState(VK_SHIFT) < 0)) {
+            SetDroppedDown(!DroppedDown());
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE && DroppedDown()) {
+            // Closing the list is all this Escape does; its character must not undo the edit.
+            SetDroppedDown(false);
+            swallowEscape_ = true;
+            return 0;
+        }
+        if (wParam == VK_DELETE) {
+            ReadEditSelection();
+            model_.DeleteForward();
+            ShowModel();
+            UserEdited();
+            return 0;
+        }
+        break;
+    case WM_CHAR: {
+        char key = char(wParam);
+        if (onKeyPress) onKeyPress(key);
+        if (key == 0) return 0;
+        if (key == VK_ESCAPE) {
+            if (!std::exchange(swallowEscape_, false)) {
+                model_.Escape();
+                ShowModel();
+            }
+            return 0;
+        }
+        if (key == VK_BACK) {
+            ReadEditSelection();
+            model_.Backspace();
+            ShowModel();
+            UserEdited();
+            return 0;
+        }
+        if (static_cast<unsigned char>(key) < 32) return key == VK_RETURN ? 0 : CallOriginal(window, message, wParam, lParam);
+        ReadEditSelection();
+        model_.TypeChar(key);
+        ShowModel();
+        UserEdited();
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefaultHandling(window, message, wParam, lParam);
+}
+
+}  // namespace ui

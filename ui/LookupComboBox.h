@@ -1,0 +1,69 @@
+#pragma once
+// ui::LookupComboBox: the auto-completing, sorted, editable combo box (CB_config).
+//
+// - Items stay sorted without regard to case; AddItem returns the sorted position.
+//   IndexOf ignores case. SetItemIndex(-1) clears the selection and the text.
+// - Typing completes the text with the first item beginning with it (the added tail
+//   selected); a text equal to an item apart from case takes the item's exact text.
+// - Escape puts back the text the box had when it received the focus.
+// - Leaving the box fires onExit first, then replaces a text that is not exactly an
+//   item with the item last completed to (the first item if none).
+// - Alt+Down opens and closes the list (DropDownCount rows).
+// - onKeyPress sees every typed character first; setting it to 0 swallows it.
+// - onChange fires for the user's changes only. Focus events and Tag come from Control.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/Control.h"
+#include "ui/models/LookupComboModel.h"
+
+namespace ui {
+
+class LookupComboBox : public Control {
+public:
+    LookupComboBox(Control& parent, std::string name, Bounds bounds, int dropDownCount = LookupComboModel::kDropDownCount);
+
+    int AddItem(std::string_view item);
+    void RemoveItem(int index);
+    void ClearItems();
+    int ItemCount() const { return int(model_.Items().size()); }
+    std::string Item(int index) const;
+    int IndexOf(std::string_view text) const;  // -1 when absent
+
+    int ItemIndex() const;  // -1: no selection
+    void SetItemIndex(int index);
+
+    std::string Text() const override { return model_.Text(); }
+    void SetText(std::string_view text) override;
+
+    bool DroppedDown() const;
+    void SetDroppedDown(bool dropped);
+
+    void SetBounds(Bounds bounds) override;
+    HWND EditHandle() const { return edit_; }
+
+    std::function<void(char& key)> onKeyPress;
+    std::function<void()> onChange;
+
+protected:
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void HandleCommand(WORD notification) override;
+
+private:
+    LRESULT HandleEditMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void ReadEditSelection();
+    void ShowModel();
+    void UserEdited();
+    bool LeavesControl(HWND newFocus) const;
+
+    LookupComboModel model_;
+    HWND edit_ = nullptr;
+    int dropDownCount_;
+    bool itemsChanged_ = true;
+    bool showing_ = false;
+    bool swallowEscape_ = false;
+};
+
+}  // namespace ui
