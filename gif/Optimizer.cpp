@@ -368,6 +368,171 @@ bool Uses(const TGIFSubImage& frame, int index) {
     return std::find(pixels.begin(), pixels.end(), std::uint8_t(index)) != pixels.end();
 }
 
+// Replays the LZW coder's string table while a frame is written, so that a pixel that
+// may be written in two ways (transparent, or the colour already on screen) can take
+// the value that continues the current string; runs of either kind then stay long.
+class CodeStringGuide {
+public:
+    explicit CodeStringGuide(int bits) : firstFree_((1 << std::max(bits, 2)) + 2), slots_(kSlots) { Reset(); }
+
+    // Picks `preferred` or, when it is not negative, `other`, and feeds the pick to the table.
+    std::uint8_t Choose(std::uint8_t preferred, int other) {
+        if (current_ < 0) return Start(other >= 0 && other == last_ ? std::uint8_t(other) : preferred);
+        if (const int code = Find(preferred); code >= 0) return Extend(code, preferred);
+        if (other >= 0)
+            if (const int code = Find(std::uint8_t(other)); code >= 0) return Extend(code, std::uint8_t(other));
+        const std::uint8_t pick = other >= 0 && other == last_ ? std::uint8_t(other) : preferred;
+        Add(pick);
+        ++codes_;
+        return Start(pick);
+    }
+
+    // Codes the coder would have written so far.
+    long Codes() const { return codes_ + (current_ >= 0 ? 1 : 0); }
+
+private:
+    static constexpr std::size_t kSlots = 1 << 14;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+
+    std::uint8_t Start(std::uint8_t value) {
+        current_ = value;
+        last_ = value;
+        return value;
+    }
+    std::uint8_t Extend(int code, std::uint8_t value) {
+        current_ = code;
+        last_ = value;
+        return value;
+    }
+    static std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u) >> 18; }
+    int Find(std::uint8_t value) const {
+        const std::uint32_t key = (std::uint32_t(current_) << 8) | value;
+        for (std::size_t s = SlotOf(key);; s = (s + 1) & (kSlots - 1)) {
+            if (slots_[s] == kEmpty) return -1;
+            if ((slots_[s] >> 12) == key) return int(slots_[s] & 0xFFF);
+        }
+    }
+    void Add(std::uint8_t value) {
+        if (next_ >= 4096) {
+            Reset();
+            return;
+        }
+        const std::uint32_t key = (std::uint32_t(current_) << 8) | value;
+        std::size_t s = SlotOf(key);
+        while (slots_[s] != kEmpty) s = (s + 1) & (kSlots - 1);
+        slots_[s] = (key << 12) | std::uint32_t(next_++);
+    }
+    void Reset() {
+        std::fill(slots_.begin(), slots_.end(), kEmpty);
+        next_ = firstFree_;
+    }
+
+    int firstFree_;
+    int next_ = 0;
+    int current_ = -1;
+    int last_ = -1;
+    long codes_ = 0;
+    std::vector<std::uint32_t> slots_;
+};
+
+constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
+
+// The index of the table showing a colour, other than the transparent one.
+class IndexOfColor {
+public:
+    IndexOfColor(const TGIFColorMap& table, int transparent) {
+        for (int i = table.Count() - 1; i >= 0; --i)
+            if (i != transparent) byColor_.emplace_back(ColorKey(table.Entries()[std::size_t(i)]), i);
+        std::stable_sort(byColor_.begin(), byColor_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    }
+    int operator()(std::uint32_t color) {
+        if (color == lastColor_) return lastIndex_;
+        auto it = std::lower_bound(byColor_.begin(), byColor_.end(), color, [](auto& e, std::uint32_t c) { return e.first < c; });
+        lastColor_ = color;
+        lastIndex_ = it != byColor_.end() && it->first == color ? it->second : -1;
+        return lastIndex_;
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, int>> byColor_;
+    std::uint32_t lastColor_ = kUnknownColor;
+    int lastIndex_ = -1;
+};
+
+// A transparent pixel over a colour the frame's table also holds can be written as
+// either; pick, pixel by pixel, what the coder stores more cheaply. Follows the screen
+// frame by frame (disposal included) to know the colour under every pixel.
+void ChooseCheaperTransparentPixels(TGIFImage& image) {
+    const int width = image.Width(), height = image.Height();
+    std::vector<std::uint32_t> screen(std::size_t(width) * std::size_t(height), kUnknownColor);
+    TGIFImageList& frames = image.Images();
+    for (int k = 0; k < frames.Count(); ++k) {
+        TGIFSubImage& frame = frames[k];
+        if (frame.IsEmpty()) continue;
+        const int disposal = DisposalOf(frame);
+        std::vector<std::uint32_t> beforeFrame;
+        if (disposal == 3) beforeFrame = screen;
+
+        const TGIFColorMap& table = frame.ActiveTable();
+        const ColorKeys keys = KeysOf(table, 1);
+        const bool transparent = frame.Transparent();
+        const int t = transparent ? frame.TransparentIndex() : -1;
+        const int right = std::min(frame.Left() + frame.Width(), width);
+        const int bottom = std::min(frame.Top() + frame.Height(), height);
+        const bool choose = transparent && !frame.Interlaced() && right - frame.Left() == frame.Width() &&
+                            bottom - frame.Top() == frame.Height();
+        if (choose) {
+            // What lies under each transparent pixel, as an index of this frame's table.
+            IndexOfColor indexOf(table, t);
+            std::vector<int> under(frame.DataSize(), -1);
+            for (int y = 0; y < frame.Height(); ++y) {
+                const std::uint8_t* row = frame.Data().data() + std::size_t(y) * std::size_t(frame.Width());
+                const std::uint32_t* shown =
+                    screen.data() + std::size_t(frame.Top() + y) * std::size_t(width) + frame.Left();
+                for (int x = 0; x < frame.Width(); ++x)
+                    if (row[x] == t && shown[x] != kUnknownColor)
+                        under[std::size_t(y) * std::size_t(frame.Width()) + std::size_t(x)] = indexOf(shown[x]);
+            }
+            // Keeping transparency suits a few changed pixels; showing the colour again
+            // suits a frame that changed almost everywhere. Keep the cheaper of the two.
+            const int bits = frame.ColorMap().Count() > 0 ? frame.FrameBits() : image.ImageBits();
+            auto written = [&](bool preferTransparent, std::vector<std::uint8_t>& out) {
+                CodeStringGuide guide(bits);
+                const auto pixels = frame.Data();
+                out.resize(pixels.size());
+                for (std::size_t i = 0; i < pixels.size(); ++i) {
+                    const std::uint8_t p = pixels[i];
+                    if (p != t || under[i] < 0)
+                        out[i] = guide.Choose(p, -1);
+                    else if (preferTransparent)
+                        out[i] = guide.Choose(p, under[i]);
+                    else
+                        out[i] = guide.Choose(std::uint8_t(under[i]), p);
+                }
+                return guide.Codes();
+            };
+            std::vector<std::uint8_t> keepTransparent, showAgain;
+            const long transparentCodes = written(true, keepTransparent);
+            const long colorCodes = written(false, showAgain);
+            const auto& best = colorCodes < transparentCodes ? showAgain : keepTransparent;
+            std::copy(best.begin(), best.end(), frame.Data().begin());
+        }
+        for (int y = frame.Top(); y < bottom; ++y) {
+            const std::uint8_t* row = frame.Data().data() + std::size_t(y - frame.Top()) * std::size_t(frame.Width());
+            std::uint32_t* shown = screen.data() + std::size_t(y) * std::size_t(width);
+            for (int x = frame.Left(); x < right; ++x)
+                if (row[x - frame.Left()] != t) shown[x] = keys[row[x - frame.Left()]];
+        }
+        if (disposal == 2) {
+            for (int y = frame.Top(); y < bottom; ++y)
+                std::fill_n(screen.data() + std::size_t(y) * std::size_t(width) + frame.Left(), right - frame.Left(),
+                            kUnknownColor);
+        } else if (disposal == 3) {
+            screen = std::move(beforeFrame);
+        }
+    }
+}
+
 }  // namespace
 
 // Colour tables
@@ -656,6 +821,8 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
                 progress.Step();
             }
         }
+
+        if (options & compact::MaskUnchanged) ChooseCheaperTransparentPixels(*this);
 
         if (options & compact::StripExtras) {
             for (int k = frames_.Count() - 1; k >= 0; --k) {
