@@ -23,7 +23,7 @@ constexpr Color kBlue = MakeColor(0, 0, 255);
 constexpr Color kBlack = gfx::kBlack;
 constexpr Color kWhite = gfx::kWhite;
 
-struct FrameSpec {
+struct FrameDraft {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<std::uint8_t> pixels;
     std::vector<Color> colors;  // local table; empty: the global one
@@ -32,18 +32,18 @@ struct FrameSpec {
     int disposal = 0;
 };
 
-TGIFSubImage& Add(TGIFImage& image, const FrameSpec& spec) {
+TGIFSubImage& Add(TGIFImage& image, const FrameDraft& draft) {
     auto frame = std::make_unique<TGIFSubImage>(image);
-    frame->SetFrameBounds(spec.left, spec.top, spec.width, spec.height);
-    std::copy(spec.pixels.begin(), spec.pixels.end(), frame->Data().begin());
-    for (Color c : spec.colors) frame->ColorMap().AppendColor(c);
-    if (spec.delay >= 0 || spec.transparent >= 0 || spec.disposal != 0) {
+    frame->SetFrameBounds(draft.left, draft.top, draft.width, draft.height);
+    std::copy(draft.pixels.begin(), draft.pixels.end(), frame->Data().begin());
+    for (Color c : draft.colors) frame->ColorMap().AppendColor(c);
+    if (draft.delay >= 0 || draft.transparent >= 0 || draft.disposal != 0) {
         auto& control = frame->AddExtension<TGIFGraphicControlExtension>();
-        control.SetDelay(std::uint16_t(std::max(spec.delay, 0)));
-        control.SetDisposal(spec.disposal);
-        if (spec.transparent >= 0) {
+        control.SetDelay(std::uint16_t(std::max(draft.delay, 0)));
+        control.SetDisposal(draft.disposal);
+        if (draft.transparent >= 0) {
             control.SetTransparent(true);
-            control.SetTransparentIndex(spec.transparent);
+            control.SetTransparentIndex(draft.transparent);
         }
     }
     TGIFSubImage& added = *frame;
@@ -116,12 +116,12 @@ TEST(UnifyColorTables, ColoursBeyondTheLimitGoToTheNearestSumAndTheMoreUsedOnATi
     // 44 rarely used blues with the odd sums 1 to 87 lie exactly between two of them.
     auto kept = [](int i) { return MakeColor(std::uint8_t(std::min(2 * i, 255)), std::uint8_t(std::max(0, 2 * i - 255)), 0); };
     auto uses = [](int i) { return i % 2 == 0 ? 15 : 10; };
-    FrameSpec first{0, 0, 0, 1}, second{0, 0, 0, 1};
+    FrameDraft first{0, 0, 0, 1}, second{0, 0, 0, 1};
     for (int i = 0; i < 256; ++i) {
-        FrameSpec& spec = i < 200 ? first : second;
-        const auto index = std::uint8_t(spec.colors.size());
-        spec.colors.push_back(kept(i));
-        spec.pixels.insert(spec.pixels.end(), std::size_t(uses(i)), index);
+        FrameDraft& draft = i < 200 ? first : second;
+        const auto index = std::uint8_t(draft.colors.size());
+        draft.colors.push_back(kept(i));
+        draft.pixels.insert(draft.pixels.end(), std::size_t(uses(i)), index);
     }
     for (int sum = 1; sum <= 87; sum += 2) {
         second.pixels.push_back(std::uint8_t(second.colors.size()));
@@ -147,7 +147,7 @@ TEST(UnifyColorTables, ColoursBeyondTheLimitGoToTheNearestSumAndTheMoreUsedOnATi
 
 TEST(UnifyColorTables, UsedTransparencyGetsABlackEntryAfterAtMost255Colours) {
     // Frame 0: 255 greys and a transparent entry in use; frame 1 adds red: one too many.
-    FrameSpec greys{0, 0, 256, 2};
+    FrameDraft greys{0, 0, 256, 2};
     for (int i = 0; i < 256; ++i) greys.colors.push_back(MakeColor(std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)));
     for (int i = 0; i < 512; ++i) greys.pixels.push_back(std::uint8_t(i % 256));
     greys.pixels[0] = 10;  // grey 10 most used, grey 0 once
@@ -240,16 +240,16 @@ TEST(CompactFrames, AChangedAreaIsCutToItsRectangleWithUnchangedPixelsTransparen
 
 // 256 (or 255) greys in use on every frame; the later frames differ in one pixel.
 TGIFImage& GreyAnimation(TGIFImage& image, int greys) {
-    FrameSpec spec{0, 0, 16, 16};
-    for (int i = 0; i < 256; ++i) spec.colors.push_back(MakeColor(std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)));
-    for (int i = 0; i < 256; ++i) spec.pixels.push_back(std::uint8_t(i % greys));
-    spec.delay = 10;
-    Add(image, spec);
-    spec.pixels[17] = 0;
-    Add(image, spec);
-    Add(image, spec);
-    spec.pixels[18] = 0;
-    Add(image, spec);
+    FrameDraft draft{0, 0, 16, 16};
+    for (int i = 0; i < 256; ++i) draft.colors.push_back(MakeColor(std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)));
+    for (int i = 0; i < 256; ++i) draft.pixels.push_back(std::uint8_t(i % greys));
+    draft.delay = 10;
+    Add(image, draft);
+    draft.pixels[17] = 0;
+    Add(image, draft);
+    Add(image, draft);
+    draft.pixels[18] = 0;
+    Add(image, draft);
     return image;
 }
 
@@ -404,7 +404,7 @@ TEST(CompactFrames, StripExtrasDropsWhatShowsNothing) {
 
 TEST(CompactFrames, RestoringIsOnlyDroppedWhenTheNextFrameCoversTheWholeArea) {
     struct Case {
-        FrameSpec next;
+        FrameDraft next;
         int disposalAfter;
     };
     const Case cases[] = {
