@@ -366,8 +366,12 @@ LRESULT ColorButton::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
             return 0;
         }
         break;
-    case WM_GETDLGCODE:
-        return DLGC_BUTTON | DLGC_WANTARROWS;
+    case WM_GETDLGCODE: {
+        // Enter clicks the face rather than the form's default button.
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        const bool isReturn = msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_RETURN;
+        return isReturn ? DLGC_WANTMESSAGE : 0;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         const LRESULT result = DefaultHandling(window, message, wParam, lParam);

@@ -165,6 +165,15 @@ LRESULT LookupComboBox::HandleEditMessage(HWND window, UINT message, WPARAM wPar
             return CallOriginal(window, message, wParam, lParam);
         }
         break;
+    case WM_GETDLGCODE: {
+        // Enter loads and Escape restores here; the dialog navigation must not take them.
+        LRESULT code = CallOriginal(window, message, wParam, lParam);
+        if (const auto* msg = reinterpret_cast<const MSG*>(lParam);
+            msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) &&
+            (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
     case WM_SYSKEYDOWN:
         if (LookupComboModel::IsDropDownShortCut(int(wParam), true, ::GetKeyState(VK_CONTROL) < 0,
                                                  ::GetKeyState(VK_SHIFT) < 0)) {

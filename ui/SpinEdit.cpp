@@ -19,10 +19,11 @@ SpinEdit::SpinEdit(Control& parent, std::string name, Bounds bounds, int minValu
 SpinEdit::SpinEdit(Control& parent, std::string name, Bounds bounds, int minValue, int maxValue, int increment,
                    int initial)
     : Control(&parent, std::move(name)), model_(minValue, maxValue, increment, initial) {
-    CreateOwn(kClassName, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds);
+    // Tab navigation looks inside the container and stops at the edit box.
+    CreateOwn(kClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds);
     const HINSTANCE instance = ::GetModuleHandleA(nullptr);
     edit_ = ::CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDITA, model_.Text().c_str(),
-                              WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 0, 0, Handle(), nullptr, instance,
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, Handle(), nullptr, instance,
                               nullptr);
     spin_ = ::CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle(), nullptr,
                               instance, nullptr);

@@ -229,6 +229,38 @@ TEST_F(LookupComboTest, EnterReachesKeyPressAndAltDownTogglesTheList) {
     EXPECT_FALSE(box.DroppedDown());
 }
 
+TEST_F(LookupComboTest, EnterAndEscapeReachTheBoxThroughTheMessageLoop) {
+    std::vector<int> keys;
+    box.onKeyPress = [&](char& key) { keys.push_back(key); };
+    box.SetFocus();
+    ::SendMessageA(box.EditHandle(), EM_SETSEL, 0, -1);
+    Type(box.EditHandle(), "zz");
+    keys.clear();
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        ::PostMessageA(box.EditHandle(), WM_KEYDOWN, key, 1);
+        ::PostMessageA(box.EditHandle(), WM_KEYUP, key, LPARAM(0xC0000001));
+    }
+    app.ProcessMessages();
+    EXPECT_EQ(keys, (std::vector<int>{13, 27}));
+    EXPECT_EQ(box.Text(), "GRAY WITH HIGH CONTRAST");
+}
+
+TEST_F(RichControls, TabVisitsEachRichControl) {
+    ui::Edit first(form, "First", {8, 8, 60, 21});
+    ui::SpinEdit spin(form, "SE_Noise", {8, 40, 62, 21}, 0, 300, 10);
+    ui::LookupComboBox combo(form, "CB_config", {8, 72, 150, 21});
+    ui::ColorButton button(form, "CB_outer", {8, 104, 33, 21}, ui::colors::Black);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&spin, &combo, &button}) Track(*c);
+    first.SetFocus();
+    for (int i = 0; i < 3; ++i) {
+        ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        app.ProcessMessages();
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"enter SE_Noise", "exit SE_Noise", "enter CB_config",
+                                                "exit CB_config", "enter CB_outer"}));
+    EXPECT_TRUE(button.Focused());
+}
+
 TEST_F(LookupComboTest, FocusEventsFireOncePerVisit) {
     Track(box);
     box.SetFocus();
