@@ -1,6 +1,7 @@
 #include "gif/Dither.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "effects/ClampByte.h"
@@ -92,6 +93,7 @@ TDiffusionDitherer::TDiffusionDitherer(int width, TColorLookup& lookup, const Di
 
 std::uint8_t TDiffusionDitherer::DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                              gfx::Rgb& out) {
+    ZeroStaleLastRow();
     const int column = currentColumn_;
     const int step = scanStep_;
     const Errors& carried = *Cursor(0);
@@ -116,6 +118,7 @@ std::uint8_t TDiffusionDitherer::DitherPixel(std::uint8_t red, std::uint8_t gree
 }
 
 void TDiffusionDitherer::EndRow() {
+    ZeroStaleLastRow();
     const std::size_t entries = std::size_t(RowWidth()) + 2 * std::size_t(kernel_.reach);
     Errors* done = rows_[0];
     std::fill(done, done + entries, Errors{});
@@ -124,20 +127,128 @@ void TDiffusionDitherer::EndRow() {
     TDitherEngine::EndRow();
 }
 
-template <const DiffusionKernel& K, int Step>
-void TDiffusionDitherer::SpreadBelow(const std::array<Errors*, K.rows>& cursor, const std::int32_t (&error)[4]) {
-    [&]<std::size_t... Tap>(std::index_sequence<Tap...>) {
-        (
-            [&] {
-                constexpr int row = int(Tap / 7) + 1, offset = int(Tap % 7) - 3;
-                constexpr int weight = K.weights[std::size_t(row)][std::size_t(offset + 3)];
-                if constexpr (weight != 0) {
-                    Errors& target = cursor[std::size_t(row)][offset * Step];
-                    for (int c = 0; c < 4; ++c) target.lane[c] += weight * error[c];
-                }
-            }(),
-            ...);
-    }(std::make_index_sequence<std::size_t(K.rows - 1) * 7>{});
+namespace {
+
+// Kernels whose rows below the current one are symmetric and at most five wide, with
+// room for every weighted error in 16 bits: what one entry below collects is then a
+// fixed weighted sum of the errors of the five pixels above it, in either direction.
+template <const DiffusionKernel& K>
+constexpr bool kFiltersBelow = [] {
+    if (K.reach != 2 || K.rows < 2 || K.rows > 3 || K.divisor * 255 > 32767) return false;
+    for (int r = 1; r < K.rows; ++r) {
+        const auto& w = K.weights[std::size_t(r)];
+        if (w[0] != 0 || w[6] != 0 || w[1] != w[5] || w[2] != w[4]) return false;
+    }
+    return true;
+}();
+
+// Red, green, blue and a spare lane for row 1 of the kernel, then the same for row 2.
+using Lanes16 = std::int16_t __attribute__((vector_size(16)));
+using Lanes32 = std::int32_t __attribute__((vector_size(16)));
+
+template <const DiffusionKernel& K>
+constexpr Lanes16 kTapWeights(int offset) {
+    const auto w1 = std::int16_t(K.weights[1][std::size_t(3 + offset)]);
+    const auto w2 = std::int16_t(K.rows > 2 ? K.weights[2][std::size_t(3 + offset)] : 0);
+    return Lanes16{w1, w1, w1, 0, w2, w2, w2, 0};
+}
+
+// Spreads the errors of a row onto the rows below as a five-tap filter over the errors
+// in scan order, two pixels behind the scan: the last five errors stay in registers,
+// and every entry below is written once (the last row is overwritten, not added to).
+// The first two writes land on the spare entries before the row's start.
+template <const DiffusionKernel& K, int Step, typename Errors>
+class FilterBelow {
+public:
+    FilterBelow(const std::array<Errors*, 4>& rows, int firstColumn) {
+        for (int r = 1; r < K.rows; ++r)
+            target_[std::size_t(r)] = rows[std::size_t(r)] + K.reach + firstColumn - 2 * Step;
+    }
+    void Push(int red, int green, int blue) {
+        const auto r = std::int16_t(red), g = std::int16_t(green), b = std::int16_t(blue);
+        older2_ = older1_;
+        older1_ = middle_;
+        middle_ = newer1_;
+        newer1_ = newest_;
+        newest_ = Lanes16{r, g, b, 0, r, g, b, 0};
+        const Lanes16 sum = middle_ * kTapWeights<K>(0) + (older1_ + newer1_) * kTapWeights<K>(1) +
+                            (older2_ + newest_) * kTapWeights<K>(2);
+        // Sign-extends each half: every 16-bit lane is doubled and shifted back down.
+        const Lanes32 row1 = Lanes32(__builtin_shuffle(sum, Lanes16{0, 0, 1, 1, 2, 2, 3, 3})) >> 16;
+        if constexpr (K.rows == 3) {
+            const Lanes32 row2 = Lanes32(__builtin_shuffle(sum, Lanes16{4, 4, 5, 5, 6, 6, 7, 7})) >> 16;
+            Lanes32 above;
+            std::memcpy(&above, target_[1], sizeof above);
+            above += row1;
+            std::memcpy(target_[1], &above, sizeof above);
+            std::memcpy(target_[2], &row2, sizeof row2);
+            target_[2] += Step;
+        } else {
+            std::memcpy(target_[1], &row1, sizeof row1);
+        }
+        target_[1] += Step;
+    }
+    // The last two entries of the row take the errors that are still pending.
+    void Finish() {
+        Push(0, 0, 0);
+        Push(0, 0, 0);
+    }
+
+private:
+    std::array<Errors*, 3> target_{};
+    Lanes16 older2_{}, older1_{}, middle_{}, newer1_{}, newest_{};
+};
+
+// Any other kernel: each pixel adds its weighted error to the entries below right away.
+template <const DiffusionKernel& K, int Step, typename Errors>
+class AddBelow {
+public:
+    AddBelow(const std::array<Errors*, 4>& rows, int firstColumn) {
+        for (int r = 1; r < K.rows; ++r) cursor_[std::size_t(r)] = rows[std::size_t(r)] + K.reach + firstColumn;
+    }
+    void Push(int red, int green, int blue) {
+        const int error[3] = {red, green, blue};
+        if (red | green | blue) {
+            [&]<std::size_t... Tap>(std::index_sequence<Tap...>) {
+                (
+                    [&] {
+                        constexpr int row = int(Tap / 7) + 1, offset = int(Tap % 7) - 3;
+                        constexpr int weight = K.weights[std::size_t(row)][std::size_t(offset + 3)];
+                        if constexpr (weight != 0) {
+                            Errors& target = cursor_[std::size_t(row)][offset * Step];
+                            for (int c = 0; c < 3; ++c) target.lane[c] += weight * error[c];
+                        }
+                    }(),
+                    ...);
+            }(std::make_index_sequence<std::size_t(K.rows - 1) * 7>{});
+        }
+        for (int r = 1; r < K.rows; ++r) cursor_[std::size_t(r)] += Step;
+    }
+    void Finish() {}
+
+private:
+    std::array<Errors*, 4> cursor_{};
+};
+
+template <const DiffusionKernel& K, int Step, typename Errors>
+using SpreadBelow = std::conditional_t<kFiltersBelow<K>, FilterBelow<K, Step, Errors>, AddBelow<K, Step, Errors>>;
+
+}  // namespace
+
+void TDiffusionDitherer::ZeroStaleLastRow() {
+    if (!lastRowStale_) return;
+    const std::size_t entries = std::size_t(RowWidth()) + 2 * std::size_t(kernel_.reach);
+    Errors* last = rows_[std::size_t(kernel_.rows) - 1];
+    std::fill(last, last + entries, Errors{});
+    lastRowStale_ = false;
+}
+
+void TDiffusionDitherer::EndRowLeavingLastRowStale() {
+    Errors* done = rows_[0];
+    for (int r = 0; r + 1 < kernel_.rows; ++r) rows_[std::size_t(r)] = rows_[std::size_t(r) + 1];
+    rows_[std::size_t(kernel_.rows) - 1] = done;
+    lastRowStale_ = true;
+    TDitherEngine::EndRow();
 }
 
 // Black or white: the next pixel's channels are worked out for both choices while the
@@ -149,22 +260,21 @@ void TDiffusionDitherer::DiffuseRowMonochrome(const std::uint8_t* source, std::u
     constexpr int kHalf = K.divisor / 2;
     const int width = RowWidth();
     int x = currentColumn_;
-    std::array<Errors*, K.rows> cursor;
-    for (int r = 0; r < K.rows; ++r) cursor[std::size_t(r)] = rows_[std::size_t(r)] + x + K.reach;
+    const Errors* carried = rows_[0] + x + K.reach;
+    SpreadBelow<K, Step, Errors> below(rows_, x);
     std::int32_t ahead2[3] = {};
 
     // The first pixel has nothing carried along the row.
     int value[3];
-    for (int c = 0; c < 3; ++c) value[c] = ClampByte(source[3 * x + 2 - c] + (cursor[0]->lane[c] + kHalf) / K.divisor);
+    for (int c = 0; c < 3; ++c) value[c] = ClampByte(source[3 * x + 2 - c] + (carried->lane[c] + kHalf) / K.divisor);
 
-    for (int n = 0; n < width; ++n, x += Step) {
+    for (int n = 0; n < width; ++n, x += Step, carried += Step) {
         const int white = 77 * value[0] + 150 * value[1] + 29 * value[2] > 32512;
         int next[3] = {};
         if (n + 1 < width) {
             const std::uint8_t* p = source + 3 * (x + Step);
-            const Errors& carried = cursor[0][Step];
             for (int c = 0; c < 3; ++c) {
-                const int ifBlack = carried.lane[c] + kHalf + ahead2[c] + kAhead1 * value[c];
+                const int ifBlack = carried[Step].lane[c] + kHalf + ahead2[c] + kAhead1 * value[c];
                 const int ifWhite = ifBlack - kAhead1 * 255;
                 const int black = ClampByte(p[2 - c] + ifBlack / K.divisor);
                 const int whiteValue = ClampByte(p[2 - c] + ifWhite / K.divisor);
@@ -173,12 +283,12 @@ void TDiffusionDitherer::DiffuseRowMonochrome(const std::uint8_t* source, std::u
         }
         indices[x] = std::uint8_t(white);
         const int level = -white & 255;
-        const std::int32_t error[4] = {value[0] - level, value[1] - level, value[2] - level, 0};
+        const int error[3] = {value[0] - level, value[1] - level, value[2] - level};
         for (int c = 0; c < 3; ++c) ahead2[c] = kAhead2 * error[c];
-        if (error[0] | error[1] | error[2]) SpreadBelow<K, Step>(cursor, error);
+        below.Push(error[0], error[1], error[2]);
         for (int c = 0; c < 3; ++c) value[c] = next[c];
-        for (auto& c : cursor) c += Step;
     }
+    below.Finish();
     currentColumn_ = x;
 }
 
@@ -193,17 +303,16 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
     constexpr int kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
     const int width = RowWidth();
     int x = currentColumn_;
-    std::array<Errors*, K.rows> cursor;
-    for (int r = 0; r < K.rows; ++r) cursor[std::size_t(r)] = rows_[std::size_t(r)] + x + K.reach;
+    const Errors* carried = rows_[0] + x + K.reach;
+    SpreadBelow<K, Step, Errors> below(rows_, x);
     std::int32_t ahead1[3] = {}, ahead2[3] = {};
 
-    for (int n = 0; n < width; ++n, x += Step) {
+    for (int n = 0; n < width; ++n, x += Step, carried += Step) {
         const std::uint8_t* p = source + 3 * x;
         // The rounding half and what the rows above left here are summed before the
         // error of the previous pixel is known.
-        const Errors& carried = *cursor[0];
-        const int biasedRed = carried.lane[0] + K.divisor / 2, biasedGreen = carried.lane[1] + K.divisor / 2,
-                  biasedBlue = carried.lane[2] + K.divisor / 2;
+        const int biasedRed = carried->lane[0] + K.divisor / 2, biasedGreen = carried->lane[1] + K.divisor / 2,
+                  biasedBlue = carried->lane[2] + K.divisor / 2;
         const auto red = ClampByte(p[2] + (biasedRed + ahead1[0]) / K.divisor);
         const auto green = ClampByte(p[1] + (biasedGreen + ahead1[1]) / K.divisor);
         const auto blue = ClampByte(p[0] + (biasedBlue + ahead1[2]) / K.divisor);
@@ -216,10 +325,9 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
         ahead2[0] = kAhead2 * errorRed;
         ahead2[1] = kAhead2 * errorGreen;
         ahead2[2] = kAhead2 * errorBlue;
-        // An error of 0 spreads nothing.
-        if (errorRed | errorGreen | errorBlue) SpreadBelow<K, Step>(cursor, {errorRed, errorGreen, errorBlue, 0});
-        for (auto& c : cursor) c += Step;
+        below.Push(errorRed, errorGreen, errorBlue);
     }
+    below.Finish();
     currentColumn_ = x;
 }
 
@@ -235,17 +343,19 @@ void TDiffusionDitherer::DiffuseRow(const std::uint8_t* source, std::uint8_t* in
             DiffuseRowMonochrome<K, 1>(source, indices);
         else
             DiffuseRowMonochrome<K, -1>(source, indices);
-        EndRow();
-        return;
+    } else {
+        WithLookup(ColorMatcher(), [&](auto& lookup) {
+            using Lookup = std::remove_reference_t<decltype(lookup)>;
+            if (scanStep_ > 0)
+                DiffuseRowWith<K, Lookup, 1>(lookup, source, indices);
+            else
+                DiffuseRowWith<K, Lookup, -1>(lookup, source, indices);
+        });
     }
-    WithLookup(ColorMatcher(), [&](auto& lookup) {
-        using Lookup = std::remove_reference_t<decltype(lookup)>;
-        if (scanStep_ > 0)
-            DiffuseRowWith<K, Lookup, 1>(lookup, source, indices);
-        else
-            DiffuseRowWith<K, Lookup, -1>(lookup, source, indices);
-    });
-    EndRow();
+    if constexpr (kFiltersBelow<K>)
+        EndRowLeavingLastRowStale();
+    else
+        EndRow();
 }
 
 // --- The kinds ---

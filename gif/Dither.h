@@ -99,13 +99,15 @@ private:
     void DiffuseRowWith(Lookup& lookup, const std::uint8_t* source, std::uint8_t* indices);
     template <const DiffusionKernel& K, int Step>
     void DiffuseRowMonochrome(const std::uint8_t* source, std::uint8_t* indices);
-    // Adds the weighted error to the rows below the current one.
-    template <const DiffusionKernel& K, int Step>
-    static void SpreadBelow(const std::array<Errors*, K.rows>& cursor, const std::int32_t (&error)[4]);
+    // Rotates the rows at the end of a row loop that rewrote every entry of the last
+    // row, so zeroing it can wait until a pixel-by-pixel step needs it.
+    void EndRowLeavingLastRowStale();
+    void ZeroStaleLastRow();
 
     const DiffusionKernel& kernel_;
     std::vector<Errors> storage_;
     std::array<Errors*, 4> rows_{};
+    bool lastRowStale_ = false;
 };
 
 // The three-row kernels that reach two columns either side.
