@@ -230,6 +230,10 @@ private:
     std::array<Errors*, 4> cursor_{};
 };
 
+// Only a lookup through a cache gives the long chain that a predicted branch pays for.
+template <typename Lookup>
+constexpr bool kSpeculateOnZero = std::is_same_v<Lookup, TFastColorLookup>;
+
 template <const DiffusionKernel& K, int Step, typename Errors>
 using SpreadBelow = std::conditional_t<kFiltersBelow<K>, FilterBelow<K, Step, Errors>, AddBelow<K, Step, Errors>>;
 
@@ -313,11 +317,20 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
         // error of the previous pixel is known.
         const int biasedRed = carried->lane[0] + K.divisor / 2, biasedGreen = carried->lane[1] + K.divisor / 2,
                   biasedBlue = carried->lane[2] + K.divisor / 2;
-        const auto red = ClampByte(p[2] + (biasedRed + ahead1[0]) / K.divisor);
-        const auto green = ClampByte(p[1] + (biasedGreen + ahead1[1]) / K.divisor);
-        const auto blue = ClampByte(p[0] + (biasedBlue + ahead1[2]) / K.divisor);
+        int red, green, blue;
+        // Pictures with few colours often leave nothing to carry along the row; a
+        // branch then lets the next pixels start before this one's lookup is done.
+        if (kSpeculateOnZero<Lookup> && (ahead1[0] | ahead1[1] | ahead1[2]) == 0) {
+            red = ClampByte(p[2] + biasedRed / K.divisor);
+            green = ClampByte(p[1] + biasedGreen / K.divisor);
+            blue = ClampByte(p[0] + biasedBlue / K.divisor);
+        } else {
+            red = ClampByte(p[2] + (biasedRed + ahead1[0]) / K.divisor);
+            green = ClampByte(p[1] + (biasedGreen + ahead1[1]) / K.divisor);
+            blue = ClampByte(p[0] + (biasedBlue + ahead1[2]) / K.divisor);
+        }
         gfx::Rgb out;
-        indices[x] = lookup.Match(red, green, blue, out);
+        indices[x] = lookup.Match(std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue), out);
         const int errorRed = red - out.red, errorGreen = green - out.green, errorBlue = blue - out.blue;
         ahead1[0] = ahead2[0] + kAhead1 * errorRed;
         ahead1[1] = ahead2[1] + kAhead1 * errorGreen;
