@@ -159,10 +159,19 @@ LRESULT LookupComboBox::HandleEditMessage(HWND window, UINT message, WPARAM wPar
     switch (message) {
     case WM_KILLFOCUS:
         if (LeavesControl(reinterpret_cast<HWND>(wParam))) {
-            // The exit handler runs on the text as left, before it snaps to an item.
+            // The exit handler runs on the text as left, before it snaps to an item;
+            // the edit box loses the focus properly even when the handler fails.
+            struct FinishLeaving {
+                LookupComboBox& box;
+                HWND window;
+                WPARAM newFocus;
+                ~FinishLeaving() {
+                    box.ShowModel();
+                    CallOriginal(window, WM_KILLFOCUS, newFocus, 0);
+                }
+            } finish{*this, window, wParam};
             model_.Leave([this] { if (onExit) onExit(); });
-            ShowModel();
-            return CallOriginal(window, message, wParam, lParam);
+            return 0;
         }
         break;
     case WM_GETDLGCODE: {

@@ -149,10 +149,15 @@ LRESULT SpinEdit::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_KILLFOCUS:
         if (LeavesControl(reinterpret_cast<HWND>(wParam))) {
-            const LRESULT result = DefaultHandling(window, message, wParam, lParam);  // onExit sees the typed value
-            model_.Leave();
-            ShowModelText();
-            return result;
+            // onExit sees the typed value; the clamp follows even when it fails.
+            struct ClampAfterwards {
+                SpinEdit& box;
+                ~ClampAfterwards() {
+                    box.model_.Leave();
+                    box.ShowModelText();
+                }
+            } clamp{*this};
+            return DefaultHandling(window, message, wParam, lParam);
         }
         break;
     default:

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,24 @@ TEST_F(LookupComboTest, AnExitHandlerThatAddsTheNameKeepsIt) {
     EXPECT_EQ(box.Text(), "DELTA");
     EXPECT_EQ(box.ItemIndex(), 2);
     EXPECT_EQ(int(::SendMessageA(box.Handle(), CB_GETCOUNT, 0, 0)), 5);
+}
+
+TEST_F(LookupComboTest, AFailingExitHandlerIsReportedAndTheBoxStillSnaps) {
+    ui::SpinEdit spin(form, "SE_Noise", {8, 208, 62, 21}, 0, 300, 10);
+    box.onExit = [] { throw std::runtime_error("Unable to write to Lumigrab.ini"); };
+    spin.onExit = [] { throw std::runtime_error("Unable to write to Lumigrab.ini"); };
+    box.SetFocus();
+    ::SendMessageA(box.EditHandle(), EM_SETSEL, 0, -1);
+    Type(box.EditHandle(), "q");
+    spin.SetFocus();
+    EXPECT_EQ(box.Text(), "ALPHA");
+    EXPECT_TRUE(spin.Focused());
+    ::SendMessageA(spin.EditHandle(), EM_SETSEL, 0, -1);
+    Type(spin.EditHandle(), "999");
+    elsewhere.SetFocus();
+    EXPECT_EQ(spin.Text(), "300");
+    EXPECT_EQ(errors.size(), 2u);
+    errors.clear();
 }
 
 TEST_F(LookupComboTest, EnterReachesKeyPressAndAltDownTogglesTheList) {

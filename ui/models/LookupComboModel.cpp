@@ -153,10 +153,17 @@ void LookupComboModel::TextEdited(std::string text) {
 }
 
 void LookupComboModel::Leave(const std::function<void()>& onExit) {
+    // The snap happens even when the handler fails.
+    struct SnapAfterwards {
+        LookupComboModel& box;
+        ~SnapAfterwards() { box.SnapToItem(); }
+    } snap{*this};
     if (onExit) onExit();
+}
+
+void LookupComboModel::SnapToItem() {
     droppedDown_ = false;
-    if (std::find(items_.begin(), items_.end(), text_) != items_.end()) return;
-    if (items_.empty()) return;
+    if (items_.empty() || std::find(items_.begin(), items_.end(), text_) != items_.end()) return;
     std::optional<std::size_t> target;
     if (!lastCompleted_.empty()) target = IndexOf(lastCompleted_);
     SetItemIndex(target.value_or(0));

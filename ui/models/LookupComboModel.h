@@ -62,6 +62,7 @@ private:
     void DeleteSelection();
     void Complete();
     void SyncItemIndexToText();
+    void SnapToItem();
 
     std::vector<std::string> items_;
     std::optional<std::size_t> itemIndex_;

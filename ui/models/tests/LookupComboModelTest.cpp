@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "ui/models/LookupComboModel.h"
 
 using ui::LookupComboModel;
@@ -103,6 +105,13 @@ TEST_F(LookupCombo, ExitHandlerSeesTheTypedTextBeforeItIsSnapped) {
     EXPECT_EQ(seen, "bra");
     EXPECT_EQ(box.Text(), "BRAVO");  // the item last completed to
     EXPECT_EQ(box.ItemIndex(), 2u);
+}
+
+TEST_F(LookupCombo, FailingExitHandlerStillLeavesAnItem) {
+    box.Enter();
+    Type("q");
+    EXPECT_THROW(box.Leave([] { throw std::runtime_error("load failed"); }), std::runtime_error);
+    EXPECT_EQ(box.Text(), "alpha");
 }
 
 TEST_F(LookupCombo, LeavingSnapsToTheFirstItemWithoutACompletion) {
