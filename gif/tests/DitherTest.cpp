@@ -131,9 +131,35 @@ TEST(Dithering, RowsAgreeWithPixelByPixel) {
     }
 }
 
+TEST(Dithering, RowsAndPixelStepsMixFreely) {
+    // Rows alternate between the row loop and DitherPixel on one ditherer, so each path
+    // takes over the error rows the other left behind.
+    const Bitmap picture = testpictures::RandomPicture(13, 8, 77);
+    for (DitherKind kind : kAllKinds) {
+        const plain::Indexed expected = plain::Convert(picture, ReductionMethod::GrayShades, kind, 8);
+        TGrayScaleLookup lookup;
+        auto ditherer = MakeDitherer(kind, picture.Width(), lookup);
+        for (int y = 0; y < picture.Height(); ++y) {
+            std::vector<std::uint8_t> indices(std::size_t(picture.Width()));
+            const std::uint8_t* src = picture.Row(y).data();
+            if (y % 3 == 1) {
+                gfx::Rgb out;
+                while (ditherer->CurrentColumn() >= 0 && ditherer->CurrentColumn() < picture.Width()) {
+                    const int x = ditherer->CurrentColumn();
+                    indices[std::size_t(x)] = ditherer->DitherPixel(src[3 * x + 2], src[3 * x + 1], src[3 * x], out);
+                }
+                ditherer->EndRow();
+            } else {
+                ditherer->DitherRow(src, indices.data());
+            }
+            ASSERT_EQ(indices, expected.rows[std::size_t(y)]) << "kind " << int(kind) << " row " << y;
+        }
+    }
+}
+
 TEST(Dithering, FastPathsMatchThePlainReductions) {
     std::vector<Bitmap> pictures;
-    for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 3}, {5, 4}, {31, 17}})
+    for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 3}, {2, 8}, {3, 1}, {3, 7}, {5, 4}, {31, 17}})
         pictures.push_back(testpictures::RandomPicture(w, h, std::uint32_t(w * 100 + h)));
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         pictures.push_back(testpictures::FewColorPicture(37, 21, seed, 4));
