@@ -188,6 +188,16 @@ public:
         }
         target_[1] += Step;
     }
+    // Push(0, 0, 0) after at least four errors of 0, when all five are 0.
+    void PushQuiet() {
+        if constexpr (K.rows == 3) {
+            std::memset(target_[2], 0, sizeof(Errors));
+            target_[2] += Step;
+        } else {
+            std::memset(target_[1], 0, sizeof(Errors));
+        }
+        target_[1] += Step;
+    }
     // The last two entries of the row take the errors that are still pending.
     void Finish() {
         Push(0, 0, 0);
@@ -224,6 +234,7 @@ public:
         }
         for (int r = 1; r < K.rows; ++r) cursor_[std::size_t(r)] += Step;
     }
+    void PushQuiet() { Push(0, 0, 0); }
     void Finish() {}
 
 private:
@@ -310,6 +321,7 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
     const Errors* carried = rows_[0] + x + K.reach;
     SpreadBelow<K, Step, Errors> below(rows_, x);
     std::int32_t ahead1[3] = {}, ahead2[3] = {};
+    int zeroRun = 4;  // errors of 0 just spread, counted up to the filter's reach
 
     for (int n = 0; n < width; ++n, x += Step, carried += Step) {
         const std::uint8_t* p = source + 3 * x;
@@ -318,9 +330,17 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
         const int biasedRed = carried->lane[0] + K.divisor / 2, biasedGreen = carried->lane[1] + K.divisor / 2,
                   biasedBlue = carried->lane[2] + K.divisor / 2;
         int red, green, blue;
-        // Pictures with few colours often leave nothing to carry along the row; a
-        // branch then lets the next pixels start before this one's lookup is done.
-        if (kSpeculateOnZero<Lookup> && (ahead1[0] | ahead1[1] | ahead1[2]) == 0) {
+        // Pictures with few colours are mostly palette colours exactly: where nothing
+        // is carried and the last errors were 0, the pixel's own colour is looked up
+        // and, if it is in the palette, nothing at all is spread.
+        const bool quiet =
+            kSpeculateOnZero<Lookup> && zeroRun >= 4 && (carried->lane[0] | carried->lane[1] | carried->lane[2]) == 0;
+        if (quiet) {
+            red = p[2];
+            green = p[1];
+            blue = p[0];
+        } else if (kSpeculateOnZero<Lookup> && (ahead1[0] | ahead1[1] | ahead1[2]) == 0) {
+            // A branch lets the next pixels start before this one's lookup is done.
             red = ClampByte(p[2] + biasedRed / K.divisor);
             green = ClampByte(p[1] + biasedGreen / K.divisor);
             blue = ClampByte(p[0] + biasedBlue / K.divisor);
@@ -332,6 +352,12 @@ void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* sour
         gfx::Rgb out;
         indices[x] = lookup.Match(std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue), out);
         const int errorRed = red - out.red, errorGreen = green - out.green, errorBlue = blue - out.blue;
+        const bool exact = (errorRed | errorGreen | errorBlue) == 0;
+        if (quiet && exact) {
+            below.PushQuiet();
+            continue;
+        }
+        zeroRun = exact ? zeroRun + 1 : 0;
         ahead1[0] = ahead2[0] + kAhead1 * errorRed;
         ahead1[1] = ahead2[1] + kAhead1 * errorGreen;
         ahead1[2] = ahead2[2] + kAhead1 * errorBlue;

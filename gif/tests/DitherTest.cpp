@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "effects/Effects.h"
 #include "gfx/tests/TestPictures.h"
 #include "gif/ColorLookup.h"
@@ -31,6 +34,23 @@ using Rows = std::vector<std::vector<int>>;
 
 Rows Reduce(Bitmap source, ReductionMethod method, DitherKind kind, int bits = 8) {
     return IndicesOf(ConvertToIndexed(source, method, kind, bits));
+}
+
+// Runs of the system greys (exact palette colours) with a few pixels a little off, so
+// that small errors die out after a pixel or two and exact runs start again.
+Bitmap GreysWithSlips(int width, int height, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    constexpr std::uint8_t kGreys[] = {0, 128, 192, 255};
+    Bitmap b(width, height);
+    std::uint8_t grey = 192;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (rng() % 16 == 0) grey = kGreys[rng() % 4];
+            int v = grey;
+            if (rng() % 40 == 0) v = std::clamp(v + int(rng() % 14) - 10, 0, 255);
+            b.SetPixelColor(x, y, gfx::MakeColor(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)));
+        }
+    return b;
 }
 
 constexpr DitherKind kAllKinds[] = {DitherKind::NearestColor,
@@ -163,6 +183,7 @@ TEST(Dithering, FastPathsMatchThePlainReductions) {
         pictures.push_back(testpictures::RandomPicture(w, h, std::uint32_t(w * 100 + h)));
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         pictures.push_back(testpictures::FewColorPicture(37, 21, seed, 4));
+        pictures.push_back(GreysWithSlips(41, 23, seed));
         Bitmap lcd = testpictures::LcdPicture(int(96 + 60 * seed), int(64 + 20 * seed), seed);
         pictures.push_back(lcd);
         effects::ToneEffects(lcd, 350, -50, -50);  // the built-in configuration
