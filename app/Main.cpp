@@ -1,34 +1,30 @@
-// Program entry: a plain main window until the real one is in place.
+// Program entry: one instance only, the three windows, the message loop.
 #include <windows.h>
 
-namespace {
+#include "app/U_Contador.h"
+#include "app/U_Principal.h"
+#include "app/U_about.h"
+#include "app/WindowsList.h"
+#include "ui/Application.h"
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        ::PostQuitMessage(0);
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    if (HWND running = ::FindWindowA("TApplication", "Lumigrab")) {
+        ::SetForegroundWindow(running);
         return 0;
     }
-    return ::DefWindowProcA(window, message, wParam, lParam);
-}
+    ui::Application application("Lumigrab");
+    application.ProcessMessages();
 
-}  // namespace
+    app::SystemWindowsList windowsList;
+    auto& principal = application.CreateForm<app::TF_Principal>(windowsList);
+    auto& contador = application.CreateForm<app::TF_Contador>();
+    auto& about = application.CreateForm<app::TF_About>(principal.Handle());
+    principal.SetCounterWindow(&contador);
+    principal.SetAboutBox(&about);
+    application.onActivate = [&principal] { principal.ApplicationEvents1Activate(); };
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    ::SetProcessDPIAware();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "TF_Principal";
-    ::RegisterClassA(&wc);
-    HWND window = ::CreateWindowExA(0, wc.lpszClassName, "Lumigrab", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, 503, 452, nullptr, nullptr, instance, nullptr);
-    ::ShowWindow(window, show);
-    MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
+    principal.Show();
+    application.Run();
+    application.DestroyForms();
     return 0;
 }

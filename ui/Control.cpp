@@ -263,6 +263,9 @@ LRESULT Control::OwnWindowHandling(HWND window, UINT message, WPARAM wParam, LPA
         ::EndPaint(window, &ps);
         return 0;
     }
+    case WM_ENABLE:
+        ::InvalidateRect(window, nullptr, TRUE);
+        break;
     case WM_LBUTTONDOWN:
         pressed_ = true;
         break;

@@ -1,6 +1,7 @@
 #include "ui/Controls.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -274,6 +275,48 @@ Button::Button(Control& parent, std::string name, Bounds bounds, std::string_vie
 
 void Button::HandleCommand(WORD notification) {
     if (notification == BN_CLICKED) FireClick();
+}
+
+// PictureButton
+
+PictureButton::PictureButton(Control& parent, std::string name, Bounds bounds, Glyph glyph)
+    : Control(&parent, std::move(name)), glyph_(std::move(glyph)) {
+    CreateOwn("LumigrabPictureButton", kChild, 0, bounds);
+}
+
+void PictureButton::Paint(HDC dc) {
+    RECT r = ClientRect(Handle());
+    ::DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (down_ ? DFCS_PUSHED : 0));
+    RECT inside = {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+    if (down_) ::OffsetRect(&inside, 1, 1);
+    if (glyph_) glyph_(dc, inside, Enabled());
+}
+
+LRESULT PictureButton::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        down_ = true;
+        ::SetCapture(window);
+        Repaint();
+        return 0;
+    case WM_LBUTTONUP: {
+        if (!down_) return 0;
+        down_ = false;
+        ::ReleaseCapture();
+        Repaint();
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const RECT r = ClientRect(window);
+        if (::PtInRect(&r, at)) FireClick();
+        return 0;
+    }
+    case WM_ENABLE:
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+    return DefaultHandling(window, message, wParam, lParam);
 }
 
 // CheckBox

@@ -3,6 +3,7 @@
 // buttons, check boxes, edits and combo boxes.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,21 @@ public:
 
 protected:
     void HandleCommand(WORD notification) override;
+};
+
+// A button that takes no focus and shows a small drawn picture (a speed button).
+class PictureButton : public Control {
+public:
+    using Glyph = std::function<void(HDC dc, RECT area, bool enabled)>;
+    PictureButton(Control& parent, std::string name, Bounds bounds, Glyph glyph);
+    void Paint(HDC dc) override;
+
+protected:
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    Glyph glyph_;
+    bool down_ = false;
 };
 
 class CheckBox : public Control {

@@ -1,0 +1,25 @@
+#include "app/U_about.h"
+
+#include "app/LogoPanel.h"
+
+namespace app {
+
+TF_About::TF_About(HWND owner)
+    : ui::Form("TF_About", "TF_About", "About", 432, 76, {ui::FormBorder::Dialog}, owner) {
+    SetUpLogoPanel(IMcapture, LB_version, Label4, Label7, Image2);
+    TextFader1.SetColor(ui::colors::White);
+    TextFader1.SetAlignment(ui::Alignment::Center);
+    TextFader1.SetText(kAboutLines[1]);
+    for (ui::Control* part : std::initializer_list<ui::Control*>{&Panel2, &IMcapture, &LB_version, &Label4, &Label7,
+                                                                 &Image2})
+        part->onClick = [this] { IMcaptureClick(); };
+    TextFader1.onClick = [this] { TextFader1Click(); };
+    onShow = [this] { FormShow(); };
+    onClose = [this](ui::CloseAction& action) { FormClose(action); };
+}
+
+void TF_About::FormShow() {}
+
+void TF_About::FormClose(ui::CloseAction&) {}
+
+}  // namespace app
