@@ -7,6 +7,7 @@ namespace app {
 TF_About::TF_About(HWND owner)
     : ui::Form("TF_About", "TF_About", "About", 432, 76, {ui::FormBorder::Dialog}, owner) {
     SetUpLogoPanel(IMcapture, LB_version, Label4, Label7, Image2);
+    TextFader1.BringToFront();  // inside the frame
     TextFader1.SetColor(ui::colors::White);
     TextFader1.SetAlignment(ui::Alignment::Center);
     TextFader1.SetText(kAboutLines[1]);

@@ -42,7 +42,7 @@ public:
     ui::Label Label4{Panel2, "Label4", {4, 49, 47, 12}, "Created by"};
     ui::Label Label7{Panel2, "Label7", {4, 61, 86, 12}, "Lumigrab developers"};
     ui::Picture Image2{Panel2, "Image2", {93, 55, 23, 15}};
-    ui::Bevel Bevel1{*this, "Bevel1", {120, 0, 315, 76}};
+    ui::Bevel Bevel1{*this, "Bevel1", {120, 0, 315, 76}, ui::BevelShape::Frame};
     ui::Label TextFader1{*this, "TextFader1", {124, 2, 307, 72}, ""};
 };
 

@@ -10,6 +10,7 @@ namespace ui {
 
 namespace {
 Application* g_application = nullptr;
+constexpr UINT kActivateMainForm = WM_APP + 1;
 }
 
 Application::Application(std::string title) : Control(nullptr, "Application"), title_(std::move(title)) {
@@ -150,6 +151,14 @@ LRESULT Application::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
     }
     case WM_ACTIVATEAPP:
         NoteActivation(wParam != FALSE);
+        return 0;
+    case WM_ACTIVATE:
+        // Brought to the front (a second instance asks so): the main form takes over.
+        if (LOWORD(wParam) != WA_INACTIVE && mainForm_ && mainForm_->Visible() && mainForm_->Enabled())
+            ::PostMessageA(window, kActivateMainForm, 0, 0);
+        return 0;
+    case kActivateMainForm:
+        if (mainForm_ && mainForm_->Visible()) ::SetForegroundWindow(mainForm_->Handle());
         return 0;
     case WM_CLOSE:
         if (mainForm_) mainForm_->Close();

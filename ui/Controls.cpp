@@ -45,15 +45,17 @@ void Panel::Paint(HDC dc) {
 
 // Bevel
 
-Bevel::Bevel(Control& parent, std::string name, Bounds bounds) : Control(&parent, std::move(name)) {
-    CreateOwn("LumigrabBevel", kChild, 0, bounds);
+Bevel::Bevel(Control& parent, std::string name, Bounds bounds, BevelShape shape)
+    : Control(&parent, std::move(name)), shape_(shape) {
+    // A frame lies behind the controls it surrounds.
+    CreateOwn("LumigrabBevel", kChild, shape == BevelShape::Frame ? WS_EX_TRANSPARENT : 0, bounds);
 }
 
 void Bevel::Paint(HDC dc) {
     PaintBeneath(dc);
     RECT r = ClientRect(Handle());
-    r.bottom = r.top + 2;
-    ::DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP);
+    if (shape_ == BevelShape::TopLine) r.bottom = r.top + 2;
+    ::DrawEdge(dc, &r, EDGE_ETCHED, shape_ == BevelShape::TopLine ? BF_TOP : BF_RECT);
 }
 
 // Label

@@ -28,11 +28,17 @@ private:
     BevelKind bevel_;
 };
 
-// A horizontal rule: an etched line along the top of its area.
+enum class BevelShape { TopLine, Frame };
+
+// An etched line along the top of its area, or an etched frame round it.
 class Bevel : public Control {
 public:
-    Bevel(Control& parent, std::string name, Bounds bounds);
+    Bevel(Control& parent, std::string name, Bounds bounds, BevelShape shape = BevelShape::TopLine);
+    BevelShape Shape() const { return shape_; }
     void Paint(HDC dc) override;
+
+private:
+    BevelShape shape_;
 };
 
 enum class Alignment { Left, Center };
