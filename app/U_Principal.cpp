@@ -100,8 +100,6 @@ void TF_Principal::SetUpConfigurationPage() {
     CB_palette.SetItems({"BLACK/WHITE", "GRAYSCALE (256 SHADES)", "OPTIMIZED (256 COLORS)"});
     CB_dith.SetItems({"NEAREST", "JARVIS, JUDICE & NINKE", "BURKES"});
     CB_type.SetItems({"ANIMATION", "STILL IMAGE"});
-    for (ui::Edit* spin : {&SE_contrast, &SE_Lightness, &SE_Darkness, &SE_Noise, &RX_int_cap, &RX_int_gif})
-        spin->SetMaxLength(4);
     Label15.SetTextColor(ui::colors::Navy);
 }
 
@@ -114,7 +112,8 @@ void TF_Principal::SetUpCapturePage() {
     IM_original.SetTag(1);  // nothing grabbed yet
     PA_im_saved.Hide();
     TF_im_saved.SetTextColor(ui::colors::Navy);
-    TF_im_saved.SetAlignment(ui::Alignment::Center);
+    TF_im_saved.SetLineDelay(200);
+    TF_im_saved.SetLines({"Image not saved!", ""});
     ImageGIF.SetAutoSize(true);
     ImageGIF.SetCentered(true);
 }

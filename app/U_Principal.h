@@ -7,11 +7,15 @@
 
 #include "app/WindowsList.h"
 #include "core/CalculatorModel.h"
+#include "ui/ColorButton.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
 #include "ui/Menu.h"
+#include "ui/LookupComboBox.h"
 #include "ui/PageControl.h"
+#include "ui/SpinEdit.h"
+#include "ui/TextFader.h"
 
 namespace app {
 
@@ -94,7 +98,7 @@ public:
     ui::CaptionBar NLB_config{PA_Principal, "NLB_config", {1, 1, 363, 20}, "Configuration"};
     ui::Label Label1{PA_Principal, "Label1", {8, 26, 245, 13}, "Name"};
     ui::Label LB_changed{PA_Principal, "LB_changed", {256, 25, 75, 12}, "config changed"};
-    ui::ComboBox CB_config{PA_Principal, "CB_config", {8, 40, 223, 21}, ui::ComboStyle::DropDown, 8};
+    ui::LookupComboBox CB_config{PA_Principal, "CB_config", {8, 40, 223, 21}, 8};
     ui::Button BT_save{PA_Principal, "BT_save", {232, 40, 62, 21}, "Save"};
     ui::Button BT_delete{PA_Principal, "BT_delete", {296, 40, 62, 21}, "Delete"};
     ui::Bevel Bevel2{PA_Principal, "Bevel2", {1, 67, 362, 13}};
@@ -102,9 +106,9 @@ public:
     ui::Label Label9{PA_Principal, "Label9", {176, 74, 84, 13}, "Inner"};
     ui::Label Label2{PA_Principal, "Label2", {276, 74, 84, 13}, "Outer"};
     ui::ComboBox CB_border{PA_Principal, "CB_border", {8, 88, 134, 21}, ui::ComboStyle::DropDownList};
-    ui::Panel CB_inner{PA_Principal, "CB_inner", {176, 88, 33, 21}, ui::BevelKind::Raised, ui::colors::White};
+    ui::ColorButton CB_inner{PA_Principal, "CB_inner", {176, 88, 33, 21}, ui::colors::White};
     ui::PictureButton SB_inner;
-    ui::Panel CB_outer{PA_Principal, "CB_outer", {276, 88, 33, 21}, ui::BevelKind::Raised, ui::colors::Black};
+    ui::ColorButton CB_outer{PA_Principal, "CB_outer", {276, 88, 33, 21}, ui::colors::Black};
     ui::PictureButton SB_outer;
     ui::Label Label10{PA_Principal, "Label10", {8, 114, 350, 13}, "Palette"};
     ui::ComboBox CB_palette{PA_Principal, "CB_palette", {8, 128, 350, 21}, ui::ComboStyle::DropDownList};
@@ -114,18 +118,18 @@ public:
     ui::Label LB_Lightness{PA_Principal, "LB_Lightness", {99, 194, 53, 13}, "Lightness"};
     ui::Label Label5{PA_Principal, "Label5", {190, 194, 54, 13}, "Darkness"};
     ui::Label LB_Noise{PA_Principal, "LB_Noise", {281, 194, 31, 13}, "Noise"};
-    ui::Edit SE_contrast{PA_Principal, "SE_contrast", {8, 208, 62, 21}, "0"};
-    ui::Edit SE_Lightness{PA_Principal, "SE_Lightness", {99, 208, 62, 21}, "0"};
-    ui::Edit SE_Darkness{PA_Principal, "SE_Darkness", {190, 208, 62, 21}, "0"};
-    ui::Edit SE_Noise{PA_Principal, "SE_Noise", {281, 208, 62, 21}, "0"};
+    ui::SpinEdit SE_contrast{PA_Principal, "SE_contrast", {8, 208, 62, 21}, -5000, 5000, 50, 0};
+    ui::SpinEdit SE_Lightness{PA_Principal, "SE_Lightness", {99, 208, 62, 21}, -5000, 5000, 50, 0};
+    ui::SpinEdit SE_Darkness{PA_Principal, "SE_Darkness", {190, 208, 62, 21}, -5000, 5000, 50, 0};
+    ui::SpinEdit SE_Noise{PA_Principal, "SE_Noise", {281, 208, 62, 21}, 0, 300, 10, 0};
     ui::CheckBox CB_Invert{PA_Principal, "CB_Invert", {8, 234, 313, 17}, "Invert"};
     ui::Bevel Bevel1{PA_Principal, "Bevel1", {0, 255, 362, 13}};
     ui::Label Label12{PA_Principal, "Label12", {8, 262, 136, 13}, "Capture Type"};
     ui::Label Label13{PA_Principal, "Label13", {152, 262, 107, 13}, "Capture Interval"};
     ui::Label Label14{PA_Principal, "Label14", {261, 262, 97, 13}, "GIF Interval"};
     ui::ComboBox CB_type{PA_Principal, "CB_type", {8, 276, 111, 21}, ui::ComboStyle::DropDownList};
-    ui::Edit RX_int_cap{PA_Principal, "RX_int_cap", {152, 276, 71, 21}, "10"};
-    ui::Edit RX_int_gif{PA_Principal, "RX_int_gif", {261, 276, 71, 21}, "100"};
+    ui::SpinEdit RX_int_cap{PA_Principal, "RX_int_cap", {152, 276, 71, 21}, 10, 10000, 10, 10};
+    ui::SpinEdit RX_int_gif{PA_Principal, "RX_int_gif", {261, 276, 71, 21}, 100, 30000, 10, 100};
     ui::Label Label15{PA_Principal, "Label15", {333, 280, 17, 13}, "ms"};
     ui::CaptionBar NLB_target{PA_Principal, "NLB_target", {1, 305, 363, 20}, "Target"};
     ui::Label Label3{PA_Principal, "Label3", {8, 331, 350, 13}, "Filename"};
@@ -148,7 +152,7 @@ public:
     ui::Picture IM_original{SBOX_imageVTI, "IM_original", {0, 0, 360, 138}};
     ui::CaptionBar NLB_Adjust{PA_capture, "NLB_Adjust", {1, 233, 363, 20}, "Adjusted Image"};
     ui::Panel PA_im_saved{PA_capture, "PA_im_saved", {229, 234, 133, 18}, ui::BevelKind::Lowered};
-    ui::Label TF_im_saved{PA_im_saved, "TF_im_saved", {4, 1, 122, 15}, "Image not saved!"};
+    ui::TextFader TF_im_saved{PA_im_saved, "TF_im_saved", {4, 1, 122, 15}};
     ui::ScrollBox SBOX_ajusted{PA_capture, "SBOX_ajusted", {0, 252, 364, 142}};
     ui::Picture ImageGIF{SBOX_ajusted, "ImageGIF", {0, 0, 360, 138}};
 

@@ -9,8 +9,7 @@ TF_About::TF_About(HWND owner)
     SetUpLogoPanel(IMcapture, LB_version, Label4, Label7, Image2);
     TextFader1.BringToFront();  // inside the frame
     TextFader1.SetColor(ui::colors::White);
-    TextFader1.SetAlignment(ui::Alignment::Center);
-    TextFader1.SetText(kAboutLines[1]);
+    TextFader1.SetLines({kAboutLines.begin(), kAboutLines.end()});
     for (ui::Control* part : std::initializer_list<ui::Control*>{&Panel2, &IMcapture, &LB_version, &Label4, &Label7,
                                                                  &Image2})
         part->onClick = [this] { IMcaptureClick(); };
@@ -19,8 +18,8 @@ TF_About::TF_About(HWND owner)
     onClose = [this](ui::CloseAction& action) { FormClose(action); };
 }
 
-void TF_About::FormShow() {}
+void TF_About::FormShow() { TextFader1.SetActive(true); }
 
-void TF_About::FormClose(ui::CloseAction&) {}
+void TF_About::FormClose(ui::CloseAction&) { TextFader1.SetActive(false); }
 
 }  // namespace app

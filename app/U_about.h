@@ -5,6 +5,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Form.h"
+#include "ui/TextFader.h"
 
 namespace app {
 
@@ -43,7 +44,7 @@ public:
     ui::Label Label7{Panel2, "Label7", {4, 61, 86, 12}, "Lumigrab developers"};
     ui::Picture Image2{Panel2, "Image2", {93, 55, 23, 15}};
     ui::Bevel Bevel1{*this, "Bevel1", {120, 0, 315, 76}, ui::BevelShape::Frame};
-    ui::Label TextFader1{*this, "TextFader1", {124, 2, 307, 72}, ""};
+    ui::TextFader TextFader1{*this, "TextFader1", {124, 2, 307, 72}};
 };
 
 }  // namespace app

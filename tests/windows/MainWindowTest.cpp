@@ -11,6 +11,7 @@
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
+#include "ui/SpinEdit.h"
 #include "tests/windows/ChildProcess.h"
 #include "ui/Application.h"
 
@@ -213,6 +214,28 @@ TEST_F(MainWindow, WindowFrameFontsAndInitialState) {
         for (int i = 0; i < list->ItemCount(); ++i) actual.push_back(list->Item(i));
         EXPECT_EQ(actual, items);
     }
+    struct Range {
+        ui::SpinEdit& box;
+        int min, max, step, value;
+    };
+    for (const Range& r : {Range{principal.SE_contrast, -5000, 5000, 50, 0}, Range{principal.SE_Lightness, -5000, 5000, 50, 0},
+                           Range{principal.SE_Darkness, -5000, 5000, 50, 0}, Range{principal.SE_Noise, 0, 300, 10, 0},
+                           Range{principal.RX_int_cap, 10, 10000, 10, 10}, Range{principal.RX_int_gif, 100, 30000, 10, 100}}) {
+        SCOPED_TRACE(r.box.Name());
+        EXPECT_EQ(r.box.MinValue(), r.min);
+        EXPECT_EQ(r.box.MaxValue(), r.max);
+        EXPECT_EQ(r.box.Increment(), r.step);
+        EXPECT_EQ(r.box.Value(), r.value);
+    }
+    EXPECT_EQ(principal.CB_inner.ActiveColor(), ui::colors::White);
+    EXPECT_EQ(principal.CB_outer.ActiveColor(), ui::colors::Black);
+    EXPECT_EQ(principal.CB_inner.AutomaticColor(), ui::colors::Black);
+    EXPECT_EQ(principal.TF_im_saved.Lines(), (std::vector<std::string>{"Image not saved!", ""}));
+    EXPECT_EQ(principal.TF_im_saved.LineDelay(), 200);
+    EXPECT_EQ(principal.TF_im_saved.TextColor(), ui::colors::Navy);
+    EXPECT_FALSE(principal.TF_im_saved.Active());
+    EXPECT_EQ(principal.CB_config.ItemCount(), 1);
+
     // Every picture holds its stored artwork.
     for (const char* name : {"IMcapture", "Image2", "IMG_TI82_N", "IMG_TI82_D", "IMG_TI92_N", "IMG_TI92_D"}) {
         auto* picture = dynamic_cast<ui::Picture*>(principal.Find(name));
@@ -314,6 +337,7 @@ TEST_F(MainWindow, AboutOpensModallyAndAnyClickClosesIt) {
             checked = true;
             EXPECT_TRUE(about.Visible());
             EXPECT_TRUE(about.Modal());
+            EXPECT_TRUE(about.TextFader1.Active());
             EXPECT_FALSE(principal.Enabled());
             RECT client;
             ::GetClientRect(about.Handle(), &client);
@@ -325,8 +349,12 @@ TEST_F(MainWindow, AboutOpensModallyAndAnyClickClosesIt) {
         principal.PopupMenu1.Choose("About1");
         EXPECT_TRUE(checked);
         EXPECT_FALSE(about.Visible());
+        EXPECT_FALSE(about.TextFader1.Active());
         EXPECT_TRUE(principal.Enabled());
     }
+    EXPECT_EQ(about.TextFader1.Lines().size(), 16u);
+    EXPECT_EQ(about.TextFader1.Lines()[11], "Questions, Comments or Bugs? ");
+    EXPECT_EQ(about.TextFader1.LineDelay(), 2000);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -400,6 +428,29 @@ TEST(Activation, EachActivationDetectsTheStandInsModel) {
     EXPECT_EQ(principal.CalculatorModel(), Model::None);
     EXPECT_EQ(principal.EmulatorWindow(), nullptr);
     EXPECT_EQ(principal.LB_TI92P.BackgroundColor(), ui::colors::White);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, TheAboutBoxFadesWhileOpenAndTheCloseBoxStopsIt) {
+    principal.Show();
+    app.ProcessMessages();
+    std::size_t laterLine = 0;
+    ui::Timer watcher;
+    const DWORD opened = ::GetTickCount();
+    watcher.Start(100, [&] {
+        laterLine = about.TextFader1.CurrentLine();
+        if (laterLine >= 1 || ::GetTickCount() - opened > 6000) {
+            watcher.Stop();
+            ::SendMessageA(about.Handle(), WM_CLOSE, 0, 0);  // the close box of the title bar
+        }
+    });
+    principal.PopupMenu1.Choose("About1");
+    EXPECT_GE(laterLine, 1u) << "the credit lines did not move on";
+    EXPECT_FALSE(about.TextFader1.Active());
+    EXPECT_FALSE(about.Visible());
 }
 
 }  // namespace
