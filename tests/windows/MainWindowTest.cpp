@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
+#include "gfx/Bmp.h"
+#include "ui/DibDraw.h"
 #include "ui/SpinEdit.h"
 #include "tests/windows/ChildProcess.h"
 #include "ui/Application.h"
@@ -451,6 +454,53 @@ TEST_F(MainWindow, TheAboutBoxFadesWhileOpenAndTheCloseBoxStopsIt) {
     EXPECT_GE(laterLine, 1u) << "the credit lines did not move on";
     EXPECT_FALSE(about.TextFader1.Active());
     EXPECT_FALSE(about.Visible());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the windows as a person sees them, kept in build/windows/screenshots.
+void SaveWindowPicture(HWND window, const std::string& name) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    const gfx::Bitmap picture = ui::CopyFromScreen(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const std::string folder = wintest::ProgramFolder() + "..\\screenshots\\";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const auto bytes = gfx::SaveBmp(picture);
+    std::ofstream(folder + name + ".bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+gfx::Color ClientPixel(HWND window, int x, int y) {
+    POINT at{x, y};
+    ::ClientToScreen(window, &at);
+    return ui::CopyFromScreen(at.x, at.y, 1, 1).PixelColor(0, 0);
+}
+
+TEST_F(MainWindow, ScreenshotsOfBothPagesAndTheAboutBox) {
+    windows.entries = {{"Virtual TI - TI-89", FakeHandle(1)}};
+    principal.Show();
+    principal.ProcuraVTI();
+    wintest::PumpFor(300);
+    SaveWindowPicture(principal.Handle(), "main-configuration");
+    // The logo panel is black, the indicator white, the detected model's label silver.
+    EXPECT_EQ(ClientPixel(principal.Handle(), 60, 40), gfx::MakeColor(0, 0, 0));
+    EXPECT_EQ(ClientPixel(principal.Handle(), 60, 76 + 3), gfx::MakeColor(255, 255, 255));
+    EXPECT_EQ(ClientPixel(principal.Handle(), 63, 76 + 252), gfx::MakeColor(192, 192, 192));
+
+    principal.PC_01.SetActivePage(1);
+    wintest::PumpFor(300);
+    SaveWindowPicture(principal.Handle(), "main-capture");
+
+    ui::Timer shooter;
+    shooter.Start(3000, [&] {
+        shooter.Stop();
+        SaveWindowPicture(about.Handle(), "about");
+        about.Close();
+    });
+    principal.PopupMenu1.Choose("About1");
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
