@@ -1,5 +1,7 @@
 #include "ui/Control.h"
 
+#include <exception>
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -192,9 +194,21 @@ LRESULT Control::DefaultHandling(HWND window, UINT message, WPARAM wParam, LPARA
         if (!Within(reinterpret_cast<HWND>(wParam))) FireEnter();
         return result;
     }
-    case WM_KILLFOCUS:
-        if (!Within(reinterpret_cast<HWND>(wParam))) FireExit();
-        return CallOriginal(window, message, wParam, lParam);
+    case WM_KILLFOCUS: {
+        // The window's own focus loss must happen even when the exit handler fails;
+        // the failure then goes on to the error handler.
+        std::exception_ptr failure;
+        if (!Within(reinterpret_cast<HWND>(wParam))) {
+            try {
+                FireExit();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        const LRESULT result = CallOriginal(window, message, wParam, lParam);
+        if (failure) std::rethrow_exception(failure);
+        return result;
+    }
     case WM_COMMAND:
         if (lParam) {
             if (Control* child = FromHandle(reinterpret_cast<HWND>(lParam)); child && child != this) {
