@@ -41,15 +41,15 @@ Color ButtonFace() { return ::GetSysColor(COLOR_BTNFACE); }
 Color WindowBackground() { return ::GetSysColor(COLOR_WINDOW); }
 }  // namespace colors
 
-HFONT SharedFont(const FontSpec& spec) {
+HFONT SharedFont(const FontSpec& style) {
     static std::map<FontKey, UniqueFont> fonts;
-    const FontKey key{spec.face, spec.height, spec.bold};
+    const FontKey key{style.face, style.height, style.bold};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
-        HFONT font = ::CreateFontA(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+        HFONT font = ::CreateFontA(style.height, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, spec.face.c_str());
-        if (!font) throw std::runtime_error("Cannot create font " + spec.face);
+                                   DEFAULT_PITCH | FF_DONTCARE, style.face.c_str());
+        if (!font) throw std::runtime_error("Cannot create font " + style.face);
         it = fonts.emplace(key, UniqueFont(font)).first;
     }
     return it->second.Get();

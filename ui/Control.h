@@ -57,7 +57,7 @@ struct FontSpec {
 
 // A font object shared by every control with the same face, height and weight; it
 // lives until the program ends.
-HFONT SharedFont(const FontSpec& spec);
+HFONT SharedFont(const FontSpec& style);
 
 struct Bounds {
     int left = 0, top = 0, width = 0, height = 0;
