@@ -53,6 +53,36 @@ Bitmap GreysWithSlips(int width, int height, std::uint32_t seed) {
     return b;
 }
 
+// Rows made to test the skipping of exact palette colours with nothing carried (system
+// greys): rows of off-palette greys leave large errors; rows of black or white right
+// after them clamp whatever is carried and so spread nothing, while leaving large
+// errors in the rows below; then rows of exact greys run with nothing carried, with an
+// odd off-palette pixel followed by white, so that runs restart after a few errors of 0.
+Bitmap ExactRunsAfterLargeErrors(int width, int height, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    constexpr std::uint8_t kGreys[] = {0, 128, 192, 255};
+    constexpr std::uint8_t kOff[] = {96, 160, 224, 40};
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y) {
+        const int phase = y % 6;
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t v;
+            if (phase == 0)
+                v = kOff[(std::uint32_t(x) / 7 + seed) % 4];
+            else if (phase <= 2)
+                v = (y / 6 + seed) % 2 ? 255 : 0;
+            else if (rng() % 9 == 0)
+                v = kOff[rng() % 4];
+            else if (x > 0 && gfx::RedOf(b.PixelColor(x - 1, y)) != 255 && rng() % 5 == 0)
+                v = 255;
+            else
+                v = kGreys[(std::uint32_t(x) / 5 + std::uint32_t(y)) % 4];
+            b.SetPixelColor(x, y, gfx::MakeColor(v, v, v));
+        }
+    }
+    return b;
+}
+
 constexpr DitherKind kAllKinds[] = {DitherKind::NearestColor,
                                     DitherKind::FloydSteinbergDiffusion,
                                     DitherKind::StuckiDiffusion,
@@ -175,6 +205,20 @@ TEST(Dithering, RowsAndPixelStepsMixFreely) {
             ASSERT_EQ(indices, expected.rows[std::size_t(y)]) << "kind " << int(kind) << " row " << y;
         }
     }
+}
+
+TEST(Dithering, ExactColourRunsAfterLargeErrorsMatchThePlainReduction) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+        for (int width : {1, 2, 3, 9, 30, 61}) {
+            const Bitmap picture = ExactRunsAfterLargeErrors(width, 25, seed);
+            for (DitherKind kind : kAllKinds) {
+                const plain::Indexed expected = plain::Convert(picture, ReductionMethod::SystemGrays, kind, 8);
+                Rows rows;
+                for (const auto& row : expected.rows) rows.emplace_back(row.begin(), row.end());
+                ASSERT_EQ(Reduce(picture, ReductionMethod::SystemGrays, kind), rows)
+                    << "seed " << seed << " width " << width << " kind " << int(kind);
+            }
+        }
 }
 
 TEST(Dithering, FastPathsMatchThePlainReductions) {
