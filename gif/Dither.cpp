@@ -307,6 +307,82 @@ void TDiffusionDitherer::DiffuseRowMonochrome(const std::uint8_t* source, std::u
     currentColumn_ = x;
 }
 
+namespace {
+
+// Truncating division of a kernel's weighted sums by its divisor as the high bits of
+// one 32-bit product: for s within what an entry can collect (the divisor times the
+// largest error, 255, plus the rounding half), (s * multiplier) >> shift is the floor
+// of s / divisor, and subtracting the product's sign turns that into truncation. The
+// product also keeps room for the previous pixel's grey times the first weight ahead.
+struct ProductDivision {
+    int multiplier = 0, shift = -1;
+};
+
+template <const DiffusionKernel& K>
+constexpr ProductDivision kProductDivision = [] {
+    const long long limit = 255LL * K.divisor + K.divisor / 2;
+    for (int shift = 8; shift <= 24; ++shift) {
+        const long long m = (1LL << shift) / K.divisor + 1;
+        if ((limit + 255LL * K.weights[0][4]) * m >= (1LL << 31)) break;
+        bool exact = true;
+        for (long long s = -limit; s <= limit && exact; ++s) {
+            const long long product = s * m;
+            exact = (product >> shift) - (product < 0 ? -1 : 0) == s / K.divisor;
+        }
+        if (exact) return ProductDivision{int(m), shift};
+    }
+    return ProductDivision{};
+}();
+
+template <const DiffusionKernel& K>
+constexpr bool kProductDivides = kProductDivision<K>.shift > 0;
+
+}  // namespace
+
+// Greys: the chain from one pixel's grey to the next pixel's grey is kept short by
+// scaling the next pixel's sum to the division's product before the grey is known;
+// the grey then comes in as one multiply and a subtraction.
+template <const DiffusionKernel& K, int Step>
+void TDiffusionDitherer::DiffuseRowGrey(const std::uint8_t* source, std::uint8_t* indices) {
+    constexpr int kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
+    constexpr int kHalf = K.divisor / 2;
+    constexpr ProductDivision kDivision = kProductDivision<K>;
+    static_assert(kDivision.shift > 0, "no exact 32-bit product division for this kernel");
+    constexpr int kMultiplier = kDivision.multiplier, kShift = kDivision.shift;
+    const int width = RowWidth();
+    int x = currentColumn_;
+    const Errors* carried = rows_[0] + x + K.reach;
+    SpreadBelow<K, Step, Errors> below(rows_, x);
+
+    // (carried + half + what the pixel two back spreads + first weight x value) times
+    // the multiplier, for red, green and blue of the pixel being mapped.
+    int scaled[3];
+    for (int c = 0; c < 3; ++c) scaled[c] = (carried->lane[c] + kHalf) * kMultiplier;
+    int grey = 0;
+    int far[3] = {};  // the current pixel's error weighted for the pixel after next
+
+    for (int n = 0; n < width; ++n, x += Step, carried += Step) {
+        const std::uint8_t* p = source + 3 * x;
+        const int greyTerm = grey * (kAhead1 * kMultiplier);
+        int value[3];
+        for (int c = 0; c < 3; ++c) {
+            const int product = scaled[c] - greyTerm;
+            value[c] = ClampByte(p[2 - c] + (product >> kShift) - (product >> 31));
+        }
+        grey = (77 * value[0] + 150 * value[1] + 29 * value[2]) >> 8;
+        indices[x] = std::uint8_t(grey);
+        const int error[3] = {value[0] - grey, value[1] - grey, value[2] - grey};
+        // The spare entries beyond the row's end make carried[Step] safe to read.
+        for (int c = 0; c < 3; ++c) {
+            scaled[c] = (carried[Step].lane[c] + kHalf + far[c] + kAhead1 * value[c]) * kMultiplier;
+            far[c] = kAhead2 * error[c];
+        }
+        below.Push(error[0], error[1], error[2]);
+    }
+    below.Finish();
+    currentColumn_ = x;
+}
+
 template <const DiffusionKernel& K, typename Lookup, int Step>
 void TDiffusionDitherer::DiffuseRowWith(Lookup& lookup, const std::uint8_t* source, std::uint8_t* indices) {
     // What a pixel spreads along its own row is read by the next two pixels only, so it
@@ -382,6 +458,13 @@ void TDiffusionDitherer::DiffuseRow(const std::uint8_t* source, std::uint8_t* in
             DiffuseRowMonochrome<K, 1>(source, indices);
         else
             DiffuseRowMonochrome<K, -1>(source, indices);
+    } else if (kProductDivides<K> && ColorMatcher().Kind() == LookupKind::GrayScale) {
+        if constexpr (kProductDivides<K>) {
+            if (scanStep_ > 0)
+                DiffuseRowGrey<K, 1>(source, indices);
+            else
+                DiffuseRowGrey<K, -1>(source, indices);
+        }
     } else {
         WithLookup(ColorMatcher(), [&](auto& lookup) {
             using Lookup = std::remove_reference_t<decltype(lookup)>;

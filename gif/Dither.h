@@ -99,6 +99,8 @@ private:
     void DiffuseRowWith(Lookup& lookup, const std::uint8_t* source, std::uint8_t* indices);
     template <const DiffusionKernel& K, int Step>
     void DiffuseRowMonochrome(const std::uint8_t* source, std::uint8_t* indices);
+    template <const DiffusionKernel& K, int Step>
+    void DiffuseRowGrey(const std::uint8_t* source, std::uint8_t* indices);
     // Rotates the rows at the end of a row loop that rewrote every entry of the last
     // row, so zeroing it can wait until a pixel-by-pixel step needs it.
     void EndRowLeavingLastRowStale();
