@@ -17,6 +17,18 @@ std::string Describe(const core::LcdGeometryEntry& e) {
            std::string(core::SkinName(e.skin));
 }
 
+// Screen copies lag behind painting a little under Wine: poll until the picture
+// matches or a few seconds have passed, and return the last copy.
+gfx::Bitmap GrabWhenShown(const gfx::Bitmap& expected, int x, int y) {
+    gfx::Bitmap grabbed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        grabbed = ui::CopyFromScreen(x, y, expected.Width(), expected.Height());
+        if (grabbed == expected) break;
+        ::Sleep(50);
+    }
+    return grabbed;
+}
+
 }  // namespace
 
 TEST(HarnessProof, EveryGeometryEntryIsGrabbedPixelForPixel) {
@@ -39,13 +51,7 @@ TEST(HarnessProof, EveryGeometryEntryIsGrabbedPixelForPixel) {
         const int scale = entry.view == core::EmulatorView::Large2x ? 2 : 1;
         const gfx::Bitmap expected =
             standin::RenderLcd(standin::Content::TestCard, entry.lcdWidth, entry.lcdHeight, scale, 0);
-        gfx::Bitmap grabbed;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            grabbed = ui::CopyFromScreen(outer.left + entry.offsetX, outer.top + entry.offsetY, entry.lcdWidth,
-                                         entry.lcdHeight);
-            if (grabbed == expected) break;
-            ::Sleep(50);
-        }
+        const gfx::Bitmap grabbed = GrabWhenShown(expected, outer.left + entry.offsetX, outer.top + entry.offsetY);
         EXPECT_TRUE(grabbed == expected) << "the grabbed LCD differs from what the stand-in painted";
         standIn.Close(window);
     }
@@ -68,9 +74,10 @@ TEST(HarnessProof, StepMessageAdvancesTheMovingContent) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(::SendMessageA(window, standin::kStepMessage, 0, 0), 1);
     EXPECT_EQ(::SendMessageA(window, standin::kStepMessage, 0, 0), 2);
+    ::SetForegroundWindow(window);
     RECT outer;
     ::GetWindowRect(window, &outer);
-    const gfx::Bitmap grabbed = ui::CopyFromScreen(outer.left + 4, outer.top + 23, 96, 64);
-    EXPECT_TRUE(grabbed == standin::RenderLcd(standin::Content::Moving, 96, 64, 1, 2));
+    const gfx::Bitmap expected = standin::RenderLcd(standin::Content::Moving, 96, 64, 1, 2);
+    EXPECT_TRUE(GrabWhenShown(expected, outer.left + 4, outer.top + 23) == expected);
     standIn.Close(window);
 }
