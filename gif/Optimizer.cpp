@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "gif/CodeGuide.h"
+#include "gif/FrameDeltas.h"
 #include "gif/GIFImage.h"
 
 namespace gif {
@@ -38,14 +40,19 @@ public:
     }
 
     bool HasFrames() const { return !frames_.empty(); }
-    const std::vector<TGIFSubImage*>& Frames() const { return frames_; }
+    struct CountedFrame {
+        TGIFSubImage* frame;
+        ByteSet shown;  // the values its pixels hold after counting
+    };
+    const std::vector<CountedFrame>& Frames() const { return frames_; }
     std::vector<HistogramRecord*>& Used() { return used_; }
 
     // Counts the frame's pixels; transparent pixels are not counted. Returns whether the
     // frame shows its transparent colour anywhere.
-    bool Count(TGIFSubImage& frame) {
-        frames_.push_back(&frame);
-        std::array<std::int64_t, 256> counts = CountBytes(frame.Data());
+    bool Count(TGIFSubImage& frame, FrameByteCounter& counter) {
+        ByteCounts counts = counter.Count(frame.Data());
+        ByteSet shown;
+        for (std::size_t v = 0; v < 256; ++v) shown[v] = counts[v] > 0;
         const bool transparent = frame.Transparent();
         const int transparentIndex = transparent ? frame.TransparentIndex() : -1;
         bool transparentUsed = false;
@@ -53,10 +60,15 @@ public:
             transparentUsed = counts[std::size_t(transparentIndex)] > 0;
             counts[std::size_t(transparentIndex)] = 0;
         }
-        if (NeedsCarefulCount(counts))
+        if (NeedsCarefulCount(counts)) {
             transparentUsed = CountCarefully(frame, transparentIndex);
-        else
+            // Pixels may have changed; 0 may be new among them.
+            counter.Forget();
+            shown.set(0);
+        } else {
             for (std::size_t i = 0; i < records_.size(); ++i) records_[i].count += counts[i];
+        }
+        frames_.push_back({&frame, shown});
 
         if (transparent && !transparentUsed) {
             TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
@@ -69,43 +81,19 @@ public:
     // The used entries, most used first.
     void SortAndCut() {
         used_.clear();
-        for (HistogramRecord& r : records_) used_.push_back(&r);
+        for (HistogramRecord& r : records_)
+            if (r.count > 0) used_.push_back(&r);
         std::stable_sort(used_.begin(), used_.end(),
                          [](const HistogramRecord* a, const HistogramRecord* b) { return a->count > b->count; });
-        auto unused = std::find_if(used_.begin(), used_.end(), [](const HistogramRecord* r) { return r->count == 0; });
-        used_.erase(unused, used_.end());
     }
 
-    std::array<std::uint8_t, 256> Translation() const {
-        std::array<std::uint8_t, 256> translation{};
+    Translation TranslationOf() const {
+        Translation translation{};
         for (const HistogramRecord* r : used_) translation[std::size_t(r->oldIndex)] = std::uint8_t(r->newIndex);
         return translation;
     }
 
 private:
-    // Four interleaved tables keep consecutive equal bytes from waiting on each other.
-    static std::array<std::int64_t, 256> CountBytes(std::span<const std::uint8_t> pixels) {
-        std::array<std::array<std::uint32_t, 256>, 4> partial{};
-        std::array<std::int64_t, 256> counts{};
-        std::size_t i = 0;
-        while (i < pixels.size()) {
-            // Flush before a 32-bit counter could overflow.
-            const std::size_t end = std::min(pixels.size(), i + (std::size_t(1) << 30));
-            for (; i + 4 <= end; i += 4) {
-                ++partial[0][pixels[i]];
-                ++partial[1][pixels[i + 1]];
-                ++partial[2][pixels[i + 2]];
-                ++partial[3][pixels[i + 3]];
-            }
-            for (; i < end; ++i) ++partial[0][pixels[i]];
-            for (auto& part : partial) {
-                for (std::size_t v = 0; v < 256; ++v) counts[v] += part[v];
-                part.fill(0);
-            }
-        }
-        return counts;
-    }
-
     // Pixels outside the table, or a count that would pass its limit, need the pixel-by-pixel rule.
     bool NeedsCarefulCount(const std::array<std::int64_t, 256>& counts) const {
         for (std::size_t v = records_.size(); v < 256; ++v)
@@ -135,7 +123,7 @@ private:
 
     std::vector<HistogramRecord> records_;
     std::vector<HistogramRecord*> used_;
-    std::vector<TGIFSubImage*> frames_;
+    std::vector<CountedFrame> frames_;
 };
 
 // Builds one table for all frames of an image and rewrites their pixels to it.
@@ -171,7 +159,7 @@ private:
     }
 
     void CountFrame(THistogram& histogram, TGIFSubImage& frame) {
-        if (histogram.Count(frame)) transparencyNeeded_ = true;
+        if (histogram.Count(frame, counter_)) transparencyNeeded_ = true;
     }
 
     void CombineRecords() {
@@ -243,16 +231,17 @@ private:
     }
 
     void RemapFrames() {
+        FrameRemapper remapper;
         for (auto& histogram : histograms_) {
-            const std::array<std::uint8_t, 256> translation = histogram->Translation();
-            for (TGIFSubImage* frame : histogram->Frames()) {
-                std::array<std::uint8_t, 256> frameTranslation = translation;
+            const Translation translation = histogram->TranslationOf();
+            for (const auto& [frame, shown] : histogram->Frames()) {
+                Translation frameTranslation = translation;
                 if (transparencyNeeded_ && frame->Transparent()) {
                     // Transparent pixels were not counted; they all go to the new transparent entry.
                     frameTranslation[std::size_t(frame->TransparentIndex())] = std::uint8_t(transparentIndex_);
                     frame->GraphicControlExtension()->SetTransparentIndex(transparentIndex_);
                 }
-                for (std::uint8_t& p : frame->Data()) p = frameTranslation[p];
+                remapper.Remap(frame->Data(), frameTranslation, shown);
             }
         }
         TGIFImageList& frames = image_.Images();
@@ -261,6 +250,7 @@ private:
     }
 
     TGIFImage& image_;
+    FrameByteCounter counter_;
     std::vector<std::unique_ptr<THistogram>> histograms_;
     std::vector<HistogramRecord*> combined_;
     std::array<gfx::Rgb, 256> newTable_{};
@@ -364,76 +354,8 @@ std::size_t EndOfOthers(const std::uint8_t* bytes, std::size_t n, std::uint8_t v
 }
 
 bool Uses(const TGIFSubImage& frame, int index) {
-    const auto pixels = frame.Data();
-    return std::find(pixels.begin(), pixels.end(), std::uint8_t(index)) != pixels.end();
+    return frame.DataSize() > 0 && std::memchr(frame.Data().data(), index, frame.DataSize()) != nullptr;
 }
-
-// Replays the LZW coder's string table while a frame is written, so that a pixel that
-// may be written in two ways (transparent, or the colour already on screen) can take
-// the value that continues the current string; runs of either kind then stay long.
-class CodeStringGuide {
-public:
-    explicit CodeStringGuide(int bits) : firstFree_((1 << std::max(bits, 2)) + 2), slots_(kSlots) { Reset(); }
-
-    // Picks `preferred` or, when it is not negative, `other`, and feeds the pick to the table.
-    std::uint8_t Choose(std::uint8_t preferred, int other) {
-        if (current_ < 0) return Start(other >= 0 && other == last_ ? std::uint8_t(other) : preferred);
-        if (const int code = Find(preferred); code >= 0) return Extend(code, preferred);
-        if (other >= 0)
-            if (const int code = Find(std::uint8_t(other)); code >= 0) return Extend(code, std::uint8_t(other));
-        const std::uint8_t pick = other >= 0 && other == last_ ? std::uint8_t(other) : preferred;
-        Add(pick);
-        ++codes_;
-        return Start(pick);
-    }
-
-    // Codes the coder would have written so far.
-    long Codes() const { return codes_ + (current_ >= 0 ? 1 : 0); }
-
-private:
-    static constexpr std::size_t kSlots = 1 << 14;
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-
-    std::uint8_t Start(std::uint8_t value) {
-        current_ = value;
-        last_ = value;
-        return value;
-    }
-    std::uint8_t Extend(int code, std::uint8_t value) {
-        current_ = code;
-        last_ = value;
-        return value;
-    }
-    static std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u) >> 18; }
-    int Find(std::uint8_t value) const {
-        const std::uint32_t key = (std::uint32_t(current_) << 8) | value;
-        for (std::size_t s = SlotOf(key);; s = (s + 1) & (kSlots - 1)) {
-            if (slots_[s] == kEmpty) return -1;
-            if ((slots_[s] >> 12) == key) return int(slots_[s] & 0xFFF);
-        }
-    }
-    void Add(std::uint8_t value) {
-        if (next_ >= 4096) {
-            Reset();
-            return;
-        }
-        const std::uint32_t key = (std::uint32_t(current_) << 8) | value;
-        std::size_t s = SlotOf(key);
-        while (slots_[s] != kEmpty) s = (s + 1) & (kSlots - 1);
-        slots_[s] = (key << 12) | std::uint32_t(next_++);
-    }
-    void Reset() {
-        std::fill(slots_.begin(), slots_.end(), kEmpty);
-        next_ = firstFree_;
-    }
-
-    int firstFree_;
-    int next_ = 0;
-    int current_ = -1;
-    int last_ = -1;
-    long codes_ = 0;
-    std::vector<std::uint32_t> slots_;
-};
 
 constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
 
@@ -459,6 +381,43 @@ private:
     int lastIndex_ = -1;
 };
 
+// Pixels of one frame chosen with a guide that follows the coder.
+class GuidedPixels {
+public:
+    void Start(int bits, std::size_t size) {
+        guide_.Start(bits);
+        pixels_.resize(size);
+    }
+    // Adds a row at `at`: pixel x prefers preferred[x]; other(x) is the other value it may take, or -1.
+    template <class Other>
+    void AddRow(const std::uint8_t* preferred, int width, Other other, std::size_t at) {
+        std::uint8_t* out = pixels_.data() + at;
+        int x = 0;
+        while (x < width) {
+            const std::uint8_t v = preferred[x];
+            // Within a run the current string can take in, nothing needs to be looked up.
+            if (const int room = guide_.RoomFor(v); room > 0) {
+                const int n = int(FirstOther(preferred + x, std::size_t(std::min(room, width - x)), v));
+                guide_.ExtendRun(n);
+                std::memset(out + x, v, std::size_t(n));
+                x += n;
+            } else {
+                out[x] = guide_.Choose(v, other(x));
+                ++x;
+            }
+        }
+    }
+    long Codes() const { return guide_.Codes(); }
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+
+private:
+    LzwCodeGuide guide_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// Whether one way of writing a frame is so far behind the other that it cannot catch up.
+bool FarBehind(long codes, long otherCodes) { return codes > otherCodes + otherCodes / 4 + 64; }
+
 // A transparent pixel over a colour the frame's table also holds can be written as
 // either; pick, pixel by pixel, what the coder stores more cheaply. Follows the screen
 // frame by frame (disposal included) to know the colour under every pixel.
@@ -466,6 +425,13 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
     const int width = image.Width(), height = image.Height();
     std::vector<std::uint32_t> screen(std::size_t(width) * std::size_t(height), kUnknownColor);
     TGIFImageList& frames = image.Images();
+    const int imageBits = image.ImageBits();
+    // Keeping transparency suits a few changed pixels; showing the colour again suits a
+    // frame that changed almost everywhere. Both are followed row by row until one is
+    // clearly behind; the cheaper one is kept.
+    GuidedPixels keep, show;
+    std::vector<int> under;
+    std::vector<std::uint8_t> showFirst;
     for (int k = 0; k < frames.Count(); ++k) {
         TGIFSubImage& frame = frames[k];
         if (frame.IsEmpty()) continue;
@@ -482,39 +448,36 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
         const bool choose = transparent && !frame.Interlaced() && right - frame.Left() == frame.Width() &&
                             bottom - frame.Top() == frame.Height();
         if (choose) {
-            // What lies under each transparent pixel, as an index of this frame's table.
             IndexOfColor indexOf(table, t);
-            std::vector<int> under(frame.DataSize(), -1);
+            const int bits = frame.ColorMap().Count() > 0 ? frame.FrameBits() : imageBits;
+            const int w = frame.Width();
+            keep.Start(bits, frame.DataSize());
+            show.Start(bits, frame.DataSize());
+            bool keepGoing = true, showGoing = true;
+            under.resize(std::size_t(w));
+            showFirst.resize(std::size_t(w));
             for (int y = 0; y < frame.Height(); ++y) {
-                const std::uint8_t* row = frame.Data().data() + std::size_t(y) * std::size_t(frame.Width());
-                const std::uint32_t* shown =
-                    screen.data() + std::size_t(frame.Top() + y) * std::size_t(width) + frame.Left();
-                for (int x = 0; x < frame.Width(); ++x)
-                    if (row[x] == t && shown[x] != kUnknownColor)
-                        under[std::size_t(y) * std::size_t(frame.Width()) + std::size_t(x)] = indexOf(shown[x]);
-            }
-            // Keeping transparency suits a few changed pixels; showing the colour again
-            // suits a frame that changed almost everywhere. Keep the cheaper of the two.
-            const int bits = frame.ColorMap().Count() > 0 ? frame.FrameBits() : image.ImageBits();
-            auto written = [&](bool preferTransparent, std::vector<std::uint8_t>& out) {
-                CodeStringGuide guide(bits);
-                const auto pixels = frame.Data();
-                out.resize(pixels.size());
-                for (std::size_t i = 0; i < pixels.size(); ++i) {
-                    const std::uint8_t p = pixels[i];
-                    if (p != t || under[i] < 0)
-                        out[i] = guide.Choose(p, -1);
-                    else if (preferTransparent)
-                        out[i] = guide.Choose(p, under[i]);
-                    else
-                        out[i] = guide.Choose(std::uint8_t(under[i]), p);
+                const std::size_t at = std::size_t(y) * std::size_t(w);
+                const std::uint8_t* row = frame.Data().data() + at;
+                const std::uint32_t* shown = screen.data() + std::size_t(frame.Top() + y) * std::size_t(width) + frame.Left();
+                auto underAt = [&](int x) { return shown[x] != kUnknownColor ? indexOf(shown[x]) : -1; };
+                if (showGoing) {
+                    for (int x = 0; x < w; ++x) {
+                        under[std::size_t(x)] = row[x] == t ? underAt(x) : -1;
+                        showFirst[std::size_t(x)] = under[std::size_t(x)] >= 0 ? std::uint8_t(under[std::size_t(x)]) : row[x];
+                    }
+                    show.AddRow(showFirst.data(), w, [&](int x) { return under[std::size_t(x)] >= 0 ? t : -1; }, at);
+                    if (keepGoing) keep.AddRow(row, w, [&](int x) { return under[std::size_t(x)]; }, at);
+                } else {
+                    keep.AddRow(row, w, [&](int x) { return row[x] == t ? underAt(x) : -1; }, at);
                 }
-                return guide.Codes();
-            };
-            std::vector<std::uint8_t> keepTransparent, showAgain;
-            const long transparentCodes = written(true, keepTransparent);
-            const long colorCodes = written(false, showAgain);
-            const auto& best = colorCodes < transparentCodes ? showAgain : keepTransparent;
+                if (keepGoing && showGoing) {
+                    keepGoing = !FarBehind(keep.Codes(), show.Codes());
+                    showGoing = !FarBehind(show.Codes(), keep.Codes());
+                }
+            }
+            const bool showAgain = showGoing && (!keepGoing || show.Codes() < keep.Codes());
+            const auto& best = showAgain ? show.Pixels() : keep.Pixels();
             std::copy(best.begin(), best.end(), frame.Data().begin());
         }
         for (int y = frame.Top(); y < bottom; ++y) {

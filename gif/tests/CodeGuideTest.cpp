@@ -1,0 +1,128 @@
+// The guide that follows the LZW coder while pixels are chosen.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "gif/CodeGuide.h"
+
+using namespace gif;
+
+namespace {
+
+using Pixels = std::vector<std::uint8_t>;
+
+// Data codes the coder writes for the pixels: a plain string table, emptied when
+// the next code would be 4095.
+long PlainCodeCount(const Pixels& pixels, int bits) {
+    const int firstFree = (1 << std::max(bits, 2)) + 2;
+    std::map<std::pair<int, int>, int> strings;
+    int next = firstFree;
+    long codes = 0;
+    int current = pixels.front();
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        const auto found = strings.find({current, pixels[i]});
+        if (found != strings.end()) {
+            current = found->second;
+            continue;
+        }
+        ++codes;
+        if (next >= 4095) {
+            strings.clear();
+            next = firstFree;
+        } else {
+            strings[{current, pixels[i]}] = next++;
+        }
+        current = pixels[i];
+    }
+    return codes + 1;
+}
+
+// Pixels of `colors` values in runs of 1 to maxRun.
+Pixels Runs(std::mt19937& random, std::size_t count, int colors, int maxRun) {
+    Pixels pixels;
+    while (pixels.size() < count)
+        pixels.insert(pixels.end(), std::size_t(1 + random() % unsigned(maxRun)), std::uint8_t(random() % unsigned(colors)));
+    pixels.resize(count);
+    return pixels;
+}
+
+struct Input {
+    int bits;
+    int colors;
+    int maxRun;
+    std::size_t count;
+};
+
+const Input kInputs[] = {
+    {1, 2, 3, 500},      // two colours, coded with 2 bits as the coder does
+    {3, 5, 40, 20000},   // LCD-like: few colours, long runs
+    {3, 8, 1, 30000},    // noise: the table fills up and starts again several times
+    {8, 256, 2, 50000},  // all values
+    {4, 3, 3000, 40000}, // runs much longer than the strings the table holds
+};
+
+TEST(LzwCodeGuide, WithoutChoicesCountsTheCodesOfAPlainCoder) {
+    std::mt19937 random(5);
+    for (const Input& in : kInputs) {
+        const Pixels pixels = Runs(random, in.count, in.colors, in.maxRun);
+        LzwCodeGuide guide;
+        guide.Start(in.bits);
+        for (std::uint8_t p : pixels) ASSERT_EQ(guide.Choose(p, -1), p);
+        EXPECT_EQ(guide.Codes(), PlainCodeCount(pixels, in.bits)) << "bits " << in.bits;
+    }
+}
+
+// Pixels that may take either of two values, fed pixel by pixel or, where the guide
+// allows, a run at a time: both give the same picks, and the codes of the picks.
+TEST(LzwCodeGuide, RunsTakenAtOnceGiveThePicksOfOnePixelAtATime) {
+    std::mt19937 random(9);
+    for (const Input& in : kInputs) {
+        const Pixels preferred = Runs(random, in.count, in.colors, in.maxRun);
+        std::vector<int> other(in.count, -1);
+        for (std::size_t i = 0; i < in.count; ++i)
+            if (random() % 3 == 0) other[i] = int((preferred[i] + 1 + random() % 2) % unsigned(in.colors));
+
+        LzwCodeGuide single, runs;
+        single.Start(in.bits);
+        runs.Start(in.bits);
+        Pixels singlePicks, runPicks;
+        for (std::size_t i = 0; i < in.count; ++i) singlePicks.push_back(single.Choose(preferred[i], other[i]));
+        long skipped = 0;
+        for (std::size_t i = 0; i < in.count;) {
+            const std::uint8_t v = preferred[i];
+            int n = 0;
+            while (n < runs.RoomFor(v) && i + std::size_t(n) < in.count && preferred[i + std::size_t(n)] == v) ++n;
+            if (n > 0) {
+                runs.ExtendRun(n);
+                runPicks.insert(runPicks.end(), std::size_t(n), v);
+                i += std::size_t(n);
+                skipped += n;
+            } else {
+                runPicks.push_back(runs.Choose(v, other[i]));
+                ++i;
+            }
+        }
+        EXPECT_EQ(runPicks, singlePicks) << "bits " << in.bits;
+        EXPECT_EQ(runs.Codes(), single.Codes());
+        EXPECT_EQ(single.Codes(), PlainCodeCount(singlePicks, in.bits));
+        for (std::size_t i = 0; i < in.count; ++i)
+            ASSERT_TRUE(singlePicks[i] == preferred[i] || singlePicks[i] == other[i]) << i;
+        if (in.maxRun > 10) {
+            EXPECT_GT(skipped, long(in.count) / 2) << "runs are taken at once";
+        }
+    }
+}
+
+TEST(LzwCodeGuide, StartsEveryFrameWithAnEmptyTable) {
+    std::mt19937 random(3);
+    const Pixels first = Runs(random, 5000, 4, 6), second = Runs(random, 3000, 4, 6);
+    LzwCodeGuide guide;
+    guide.Start(2);
+    for (std::uint8_t p : first) guide.Choose(p, -1);
+    guide.Start(2);
+    for (std::uint8_t p : second) guide.Choose(p, -1);
+    EXPECT_EQ(guide.Codes(), PlainCodeCount(second, 2));
+}
+
+}  // namespace
