@@ -39,6 +39,14 @@ public:
         }
     }
 
+    // Whether the table holds the same colours in the same order as the one counted here.
+    bool Matches(const TGIFColorMap& table) const {
+        if (std::size_t(table.Count()) != records_.size()) return false;
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            if (records_[i].key != ColorKey(table.Entries()[i])) return false;
+        return true;
+    }
+
     bool HasFrames() const { return !frames_.empty(); }
     struct CountedFrame {
         TGIFSubImage* frame;
@@ -150,11 +158,17 @@ private:
                 if (!frames[i].IsEmpty() && frames[i].ColorMap().Count() == 0) CountFrame(*global, frames[i]);
             if (global->HasFrames()) histograms_.push_back(std::move(global));
         }
+        // Grabs reduced to a fixed palette come with equal tables, one after the other; such
+        // frames share a histogram, as their colours would be merged in the end anyway.
+        THistogram* last = nullptr;
         for (int i = 0; i < frames.Count(); ++i) {
             TGIFSubImage& frame = frames[i];
             if (frame.IsEmpty() || frame.ColorMap().Count() == 0) continue;
-            histograms_.push_back(std::make_unique<THistogram>(frame.ColorMap()));
-            CountFrame(*histograms_.back(), frame);
+            if (!last || !last->Matches(frame.ColorMap())) {
+                histograms_.push_back(std::make_unique<THistogram>(frame.ColorMap()));
+                last = histograms_.back().get();
+            }
+            CountFrame(*last, frame);
         }
     }
 
