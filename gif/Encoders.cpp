@@ -159,6 +159,7 @@ void TLZWEncoder::ResetTable() {
     EmitCode(clearCode_);
     hashTable_->Clear();
     std::fill(cache_.begin(), cache_.end(), kEmptyCacheEntry);
+    for (auto& run : runCodes_) run.clear();
     nextFreeCode_ = clearCode_ + 2;
 }
 
@@ -172,14 +173,32 @@ void TLZWEncoder::EncodePixels() {
     const int colors = colorCount_;
     int prefix = ReadPixel();
     CheckPixel(std::uint8_t(prefix));
+    // The current string is runLength pixels of runValue, or runValue is -1.
+    int runValue = prefix;
+    int runLength = 1;
     // The hot loop keeps its state in locals.
     auto codeRun = [&](const std::uint8_t* pixel, const std::uint8_t* end) {
-        for (; pixel != end; ++pixel) {
+        while (pixel != end) {
             const std::uint8_t c = *pixel;
+            if (c == runValue) {
+                const std::vector<std::uint16_t>& run = runCodes_[c];
+                const std::ptrdiff_t room = std::ptrdiff_t(run.size()) + 1 - runLength;
+                if (room > 0) {
+                    const std::uint8_t* stop = pixel + std::min(room, end - pixel);
+                    const std::uint8_t* after = pixel + 1;
+                    while (after != stop && *after == c) ++after;
+                    runLength += int(after - pixel);
+                    prefix = run[std::size_t(runLength - 2)];
+                    pixel = after;
+                    continue;
+                }
+            }
+            ++pixel;
             if (c >= colors) CheckPixel(c);
             std::uint32_t& cached = cache[CacheIndex(std::uint32_t(prefix), c)];
             if ((cached >> 12) == std::uint32_t(c >> 1)) {
                 prefix = int(cached & 0xFFF);
+                runValue = -1;
                 continue;
             }
             const std::uint32_t key = (std::uint32_t(prefix) << 8) | c;
@@ -187,17 +206,22 @@ void TLZWEncoder::EncodePixels() {
             if (probe.code >= 0) {
                 cached = CacheEntry(c, probe.code);
                 prefix = probe.code;
+                runValue = -1;
                 continue;
             }
             EmitCode(prefix);
-            prefix = c;
             if (nextFreeCode_ >= 4095) {
                 ResetTable();
             } else {
                 table.StoreAt(probe, key, nextFreeCode_);
                 cached = CacheEntry(c, nextFreeCode_);
+                std::vector<std::uint16_t>& run = runCodes_[c];
+                if (runValue == c && runLength == int(run.size()) + 1) run.push_back(std::uint16_t(nextFreeCode_));
                 ++nextFreeCode_;
             }
+            prefix = c;
+            runValue = c;
+            runLength = 1;
         }
     };
     WalkRemainingPixels(codeRun);

@@ -194,6 +194,10 @@ private:
     int nextFreeCode_ = 0;
     std::unique_ptr<THashTable> hashTable_;
     std::vector<std::uint32_t> cache_;
+    // For every pixel value v, the codes of the strings v v, v v v, ... in the table:
+    // within a run the coder can then take in as many pixels as the longest one holds
+    // at once (the codes are the same, only found without looking each pixel up).
+    std::array<std::vector<std::uint16_t>, 256> runCodes_;
 };
 
 // Codes only runs of equal pixels, with codes every LZW decoder reads; needs no string table.

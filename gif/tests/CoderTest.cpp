@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -88,7 +89,80 @@ std::vector<std::uint8_t> Noise(std::size_t count, int colors, unsigned seed) {
     return pixels;
 }
 
+// The codes of a plain greedy LZW coder with a map for its table: a clear code
+// first and whenever the next code would be 4095, the end code last.
+std::vector<int> PlainLzwCodes(const std::vector<std::uint8_t>& pixels, int bits) {
+    const int minimum = std::max(bits, 2), clear = 1 << minimum;
+    std::map<std::pair<int, int>, int> strings;
+    int next = clear + 2;
+    std::vector<int> codes{clear};
+    int current = pixels.front();
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        const auto found = strings.find({current, pixels[i]});
+        if (found != strings.end()) {
+            current = found->second;
+            continue;
+        }
+        codes.push_back(current);
+        if (next >= 4095) {
+            codes.push_back(clear);
+            strings.clear();
+            next = clear + 2;
+        } else {
+            strings[{current, pixels[i]}] = next++;
+        }
+        current = pixels[i];
+    }
+    codes.push_back(current);
+    codes.push_back(clear + 1);
+    return codes;
+}
+
+// Runs of 1 to maxRun pixels of `colors` values.
+std::vector<std::uint8_t> Runs(std::size_t count, int colors, int maxRun, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> pixels;
+    while (pixels.size() < count)
+        pixels.insert(pixels.end(), std::size_t(1 + random() % unsigned(maxRun)), std::uint8_t(random() % unsigned(colors)));
+    pixels.resize(count);
+    return pixels;
+}
+
+std::vector<std::uint8_t> InterlaceOrder(const std::vector<std::uint8_t>& pixels, int width, int height) {
+    std::vector<std::uint8_t> ordered;
+    for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = first; y < height; y += step)
+            ordered.insert(ordered.end(), pixels.begin() + std::ptrdiff_t(y) * width,
+                           pixels.begin() + std::ptrdiff_t(y + 1) * width);
+    return ordered;
+}
+
 }  // namespace
+
+// Long runs are taken in by the strings of the run at once; the codes must be those
+// of a coder that looks every pixel up.
+TEST(LzwCoder, CodesRunsAsAPlainCoderDoes) {
+    struct Case {
+        int width, height;
+        bool interlaced;
+        int bits, colors, maxRun;
+    };
+    const Case cases[] = {
+        {300, 200, false, 3, 5, 60},     // LCD-like
+        {64, 64, false, 1, 2, 5000},     // runs far longer than any string
+        {50, 40, true, 2, 3, 120},       // runs across interlaced rows
+        {400, 300, false, 8, 256, 3},    // short runs: the table fills and starts again
+        {256, 256, false, 4, 16, 2000},  // long runs between resets
+    };
+    for (const Case& c : cases) {
+        const auto pixels = Runs(std::size_t(c.width) * std::size_t(c.height), c.colors, c.maxRun, unsigned(c.width));
+        const auto coded = ReadCodes(Encode(PixelCoding::LzwCoding, c.width, c.height, c.interlaced, c.bits, c.colors, pixels));
+        std::vector<int> values;
+        for (const Code& code : coded) values.push_back(code.value);
+        const auto order = c.interlaced ? InterlaceOrder(pixels, c.width, c.height) : pixels;
+        EXPECT_EQ(values, PlainLzwCodes(order, c.bits)) << c.width << " x " << c.height;
+    }
+}
 
 TEST(LzwCoder, SmallestFramesGiveTheKnownBytes) {
     EXPECT_EQ(Encode(PixelCoding::LzwCoding, 1, 1, false, 1, 2, {0}), Bytes({0x02, 0x02, 0x44, 0x01, 0x00}));
