@@ -11,32 +11,56 @@
 namespace gif {
 namespace {
 
-void CopyIndices8(TDIBReader& reader, TGIFSubImage& frame) {
+// "Converting..." to the image's progress event, every 32 rows, in percent of the rows.
+class RowProgress {
+public:
+    RowProgress(const TGIFImage& image, int rows) : image_(image), rows_(rows) {
+        image_.ReportProgress(ProgressStage::Starting, 0, msg::Converting);
+    }
+    void RowsDone(int done) const {
+        if (done % 32 == 0 && done < rows_)
+            image_.ReportProgress(ProgressStage::Running, done * 100 / rows_, msg::Converting);
+    }
+    void Finish(bool completed) const {
+        image_.ReportProgress(ProgressStage::Ending, completed ? 100 : 0, msg::Converting);
+    }
+
+private:
+    const TGIFImage& image_;
+    int rows_;
+};
+
+void CopyIndices8(TDIBReader& reader, TGIFSubImage& frame, const RowProgress& progress) {
     const std::size_t width = std::size_t(frame.Width());
-    for (int y = 0; y < frame.Height(); ++y) std::memcpy(frame.FrameRow(y).data(), reader.ScanLine(y), width);
+    for (int y = 0; y < frame.Height(); ++y) {
+        std::memcpy(frame.FrameRow(y).data(), reader.ScanLine(y), width);
+        progress.RowsDone(y + 1);
+    }
 }
 
-void CopyIndices4(TDIBReader& reader, TGIFSubImage& frame) {
+void CopyIndices4(TDIBReader& reader, TGIFSubImage& frame, const RowProgress& progress) {
     for (int y = 0; y < frame.Height(); ++y) {
         const std::uint8_t* in = reader.ScanLine(y);
         std::uint8_t* out = frame.FrameRow(y).data();
         for (int x = 0; x < frame.Width(); ++x)
             out[x] = (x & 1) ? (in[x >> 1] & 0x0F) : std::uint8_t(in[x >> 1] >> 4);
+        progress.RowsDone(y + 1);
     }
 }
 
-void CopyIndices1(TDIBReader& reader, TGIFSubImage& frame) {
+void CopyIndices1(TDIBReader& reader, TGIFSubImage& frame, const RowProgress& progress) {
     for (int y = 0; y < frame.Height(); ++y) {
         const std::uint8_t* in = reader.ScanLine(y);
         std::uint8_t* out = frame.FrameRow(y).data();
         for (int x = 0; x < frame.Width(); ++x) out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
+        progress.RowsDone(y + 1);
     }
 }
 
 // Exact colours in order of first appearance. Recently seen colours are kept at hand
 // so that most pixels need no search of the table; every colour is in the table once,
 // so the remembered index is the one the search would find.
-void CopyColors24(TDIBReader& reader, TGIFSubImage& frame) {
+void CopyColors24(TDIBReader& reader, TGIFSubImage& frame, const RowProgress& progress) {
     struct Seen {
         gfx::Color color = 0xFFFFFFFF;  // no 24-bit colour
         std::uint8_t index = 0;
@@ -52,6 +76,7 @@ void CopyColors24(TDIBReader& reader, TGIFSubImage& frame) {
             if (seen.color != color) seen = {color, std::uint8_t(table.AppendUniqueColor(color))};
             out[x] = seen.index;
         }
+        progress.RowsDone(y + 1);
     }
 }
 
@@ -64,27 +89,34 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
     frame.SetHeight(source.Height());
 
     TGIFImage& image = *frame.Image();
-    gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
-                             ? source
-                             : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
+    const RowProgress progress(image, frame.Height());
+    try {
+        gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
+                                 ? source
+                                 : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
 
-    TDIBReader reader(bitmap, bitmap.Format());
-    switch (bitmap.Format()) {
-        case gfx::PixelFormat::Bits8:
-            frame.ColorMap().FromDibColors(bitmap.ColorTable());
-            CopyIndices8(reader, frame);
-            break;
-        case gfx::PixelFormat::Bits4:
-            frame.ColorMap().FromDibColors(bitmap.ColorTable());
-            CopyIndices4(reader, frame);
-            break;
-        case gfx::PixelFormat::Bits1:
-            frame.ColorMap().FromDibColors(bitmap.ColorTable());
-            CopyIndices1(reader, frame);
-            break;
-        case gfx::PixelFormat::Bits24: CopyColors24(reader, frame); break;
+        TDIBReader reader(bitmap, bitmap.Format());
+        switch (bitmap.Format()) {
+            case gfx::PixelFormat::Bits8:
+                frame.ColorMap().FromDibColors(bitmap.ColorTable());
+                CopyIndices8(reader, frame, progress);
+                break;
+            case gfx::PixelFormat::Bits4:
+                frame.ColorMap().FromDibColors(bitmap.ColorTable());
+                CopyIndices4(reader, frame, progress);
+                break;
+            case gfx::PixelFormat::Bits1:
+                frame.ColorMap().FromDibColors(bitmap.ColorTable());
+                CopyIndices1(reader, frame, progress);
+                break;
+            case gfx::PixelFormat::Bits24: CopyColors24(reader, frame, progress); break;
+        }
+        frame.SetBitmap(std::move(bitmap));
+    } catch (...) {
+        progress.Finish(false);
+        throw;
     }
-    frame.SetBitmap(std::move(bitmap));
+    progress.Finish(true);
 }
 
 std::uint16_t DelayHundredths(int intervalMs) {

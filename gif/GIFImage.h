@@ -264,6 +264,10 @@ public:
     void SaveToStream(std::ostream& stream) const override;
 
     void Warning(const void* sender, int severity, const std::string& message) const;
+    // Lets the parts of a long operation that live outside the image report to its progress event.
+    void ReportProgress(ProgressStage stage, int percent, const std::string& message) const {
+        Progress(stage, percent, message);
+    }
 
     // The display copy of the picture, dropped whenever the content changes.
     std::optional<gfx::Bitmap>& CachedBitmap() { return cachedBitmap_; }

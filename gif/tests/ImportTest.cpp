@@ -298,3 +298,38 @@ TEST_F(ImportTest, WrittenFramesDecodeToTheReducedColours) {
             }
         }
 }
+
+TEST_F(ImportTest, ImportReportsConvertingEvery32RowsAndEndsOnFailureToo) {
+    struct Report {
+        ProgressStage stage;
+        int percent;
+        std::string message;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+    auto listen = [&](const Graphic&, ProgressStage stage, int percent, const std::string& message) {
+        reports.push_back({stage, percent, message});
+    };
+
+    Use(ReductionMethod::GrayShades, DitherKind::NearestColor);
+    TGIFImage image;
+    image.OnProgress = listen;
+    Bitmap picture = testpictures::LcdPicture(20, 100, 1);
+    image.AddFrame(picture);
+    const std::vector<Report> expected = {{ProgressStage::Starting, 0, "Converting..."},
+                                          {ProgressStage::Running, 32, "Converting..."},
+                                          {ProgressStage::Running, 64, "Converting..."},
+                                          {ProgressStage::Running, 96, "Converting..."},
+                                          {ProgressStage::Ending, 100, "Converting..."}};
+    EXPECT_EQ(reports, expected);
+
+    reports.clear();
+    Use(ReductionMethod::NoReduction, DitherKind::NearestColor);
+    TGIFImage exact;
+    exact.OnProgress = listen;
+    Bitmap tooMany(257, 1);
+    for (int x = 0; x < 257; ++x) tooMany.SetPixelColor(x, 0, gfx::Color(x * 0x000101 + 7));
+    EXPECT_THROW(exact.AddFrame(tooMany), GIFException);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.back(), (Report{ProgressStage::Ending, 0, "Converting..."}));
+}
