@@ -1,42 +1,16 @@
 // The guide that follows the LZW coder while pixels are chosen.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 #include "gif/CodeGuide.h"
+#include "gif/tests/PlainLzw.h"
 
 using namespace gif;
 
 namespace {
 
 using Pixels = std::vector<std::uint8_t>;
-
-// Data codes the coder writes for the pixels: a plain string table, emptied when
-// the next code would be 4095.
-long PlainCodeCount(const Pixels& pixels, int bits) {
-    const int firstFree = (1 << std::max(bits, 2)) + 2;
-    std::map<std::pair<int, int>, int> strings;
-    int next = firstFree;
-    long codes = 0;
-    int current = pixels.front();
-    for (std::size_t i = 1; i < pixels.size(); ++i) {
-        const auto found = strings.find({current, pixels[i]});
-        if (found != strings.end()) {
-            current = found->second;
-            continue;
-        }
-        ++codes;
-        if (next >= 4095) {
-            strings.clear();
-            next = firstFree;
-        } else {
-            strings[{current, pixels[i]}] = next++;
-        }
-        current = pixels[i];
-    }
-    return codes + 1;
-}
 
 // Pixels of `colors` values in runs of 1 to maxRun.
 Pixels Runs(std::mt19937& random, std::size_t count, int colors, int maxRun) {
@@ -69,7 +43,7 @@ TEST(LzwCodeGuide, WithoutChoicesCountsTheCodesOfAPlainCoder) {
         LzwCodeGuide guide;
         guide.Start(in.bits);
         for (std::uint8_t p : pixels) ASSERT_EQ(guide.Choose(p, -1), p);
-        EXPECT_EQ(guide.Codes(), PlainCodeCount(pixels, in.bits)) << "bits " << in.bits;
+        EXPECT_EQ(guide.Codes(), plain::PlainDataCodeCount(pixels, in.bits)) << "bits " << in.bits;
     }
 }
 
@@ -105,7 +79,7 @@ TEST(LzwCodeGuide, RunsTakenAtOnceGiveThePicksOfOnePixelAtATime) {
         }
         EXPECT_EQ(runPicks, singlePicks) << "bits " << in.bits;
         EXPECT_EQ(runs.Codes(), single.Codes());
-        EXPECT_EQ(single.Codes(), PlainCodeCount(singlePicks, in.bits));
+        EXPECT_EQ(single.Codes(), plain::PlainDataCodeCount(singlePicks, in.bits));
         for (std::size_t i = 0; i < in.count; ++i)
             ASSERT_TRUE(singlePicks[i] == preferred[i] || singlePicks[i] == other[i]) << i;
         if (in.maxRun > 10) {
@@ -122,7 +96,7 @@ TEST(LzwCodeGuide, StartsEveryFrameWithAnEmptyTable) {
     for (std::uint8_t p : first) guide.Choose(p, -1);
     guide.Start(2);
     for (std::uint8_t p : second) guide.Choose(p, -1);
-    EXPECT_EQ(guide.Codes(), PlainCodeCount(second, 2));
+    EXPECT_EQ(guide.Codes(), plain::PlainDataCodeCount(second, 2));
 }
 
 }  // namespace

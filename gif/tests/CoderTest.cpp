@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 #include <sstream>
 
 #include "gif/Encoders.h"
 #include "gif/GIFException.h"
+#include "gif/tests/PlainLzw.h"
 
 using namespace gif;
 
@@ -89,35 +89,6 @@ std::vector<std::uint8_t> Noise(std::size_t count, int colors, unsigned seed) {
     return pixels;
 }
 
-// The codes of a plain greedy LZW coder with a map for its table: a clear code
-// first and whenever the next code would be 4095, the end code last.
-std::vector<int> PlainLzwCodes(const std::vector<std::uint8_t>& pixels, int bits) {
-    const int minimum = std::max(bits, 2), clear = 1 << minimum;
-    std::map<std::pair<int, int>, int> strings;
-    int next = clear + 2;
-    std::vector<int> codes{clear};
-    int current = pixels.front();
-    for (std::size_t i = 1; i < pixels.size(); ++i) {
-        const auto found = strings.find({current, pixels[i]});
-        if (found != strings.end()) {
-            current = found->second;
-            continue;
-        }
-        codes.push_back(current);
-        if (next >= 4095) {
-            codes.push_back(clear);
-            strings.clear();
-            next = clear + 2;
-        } else {
-            strings[{current, pixels[i]}] = next++;
-        }
-        current = pixels[i];
-    }
-    codes.push_back(current);
-    codes.push_back(clear + 1);
-    return codes;
-}
-
 // Runs of 1 to maxRun pixels of `colors` values.
 std::vector<std::uint8_t> Runs(std::size_t count, int colors, int maxRun, unsigned seed) {
     std::mt19937 random(seed);
@@ -160,7 +131,7 @@ TEST(LzwCoder, CodesRunsAsAPlainCoderDoes) {
         std::vector<int> values;
         for (const Code& code : coded) values.push_back(code.value);
         const auto order = c.interlaced ? InterlaceOrder(pixels, c.width, c.height) : pixels;
-        EXPECT_EQ(values, PlainLzwCodes(order, c.bits)) << c.width << " x " << c.height;
+        EXPECT_EQ(values, plain::PlainLzwCodes(order, c.bits)) << c.width << " x " << c.height;
     }
 }
 
