@@ -5,6 +5,7 @@
 #include "app/U_Principal.h"
 #include "app/U_about.h"
 #include "app/WindowsList.h"
+#include "app/resources/ResourceIds.h"
 #include "ui/Application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -12,7 +13,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         ::SetForegroundWindow(running);
         return 0;
     }
-    ui::Application application("Lumigrab");
+    ui::Application application("Lumigrab", MAINICON);
     application.ProcessMessages();
 
     app::SystemWindowsList windowsList;

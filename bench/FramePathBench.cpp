@@ -26,7 +26,7 @@
 #include "effects/Effects.h"
 #include "effects/Random.h"
 #include "gfx/Bmp.h"
-#include "gfx/tests/TestPictures.h"
+#include "testsupport/TestPictures.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
 #include "gif/Reduction.h"

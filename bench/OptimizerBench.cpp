@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/tests/TestPictures.h"
+#include "testsupport/TestPictures.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
 

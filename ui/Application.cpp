@@ -13,8 +13,10 @@ Application* g_application = nullptr;
 constexpr UINT kActivateMainForm = WM_APP + 1;
 }
 
-Application::Application(std::string title) : Control(nullptr, "Application"), title_(std::move(title)) {
+Application::Application(std::string title, int iconResourceId)
+    : Control(nullptr, "Application"), title_(std::move(title)) {
     if (g_application) throw std::logic_error("A second application object");
+    SetClassIcon(iconResourceId);
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
     ::InitCommonControlsEx(&init);
     // Hidden, unowned and off-screen: it exists to carry the title for the
@@ -43,6 +45,12 @@ bool Application::Exists() { return g_application != nullptr; }
 void Application::SetTitle(std::string title) {
     title_ = std::move(title);
     SetText(title_);
+}
+
+Form* Application::FrontForm() const {
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+        if ((*it)->Modal() && (*it)->Visible()) return it->get();
+    return mainForm_ && mainForm_->Visible() ? mainForm_ : nullptr;
 }
 
 void Application::AddForm(std::unique_ptr<Form> form) {
@@ -153,12 +161,12 @@ LRESULT Application::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         NoteActivation(wParam != FALSE);
         return 0;
     case WM_ACTIVATE:
-        // Brought to the front (a second instance asks so): the main form takes over.
-        if (LOWORD(wParam) != WA_INACTIVE && mainForm_ && mainForm_->Visible() && mainForm_->Enabled())
-            ::PostMessageA(window, kActivateMainForm, 0, 0);
+        // Brought to the front (a second instance asks so): the window the user
+        // works in takes over, a modal form before the main form it disables.
+        if (LOWORD(wParam) != WA_INACTIVE) ::PostMessageA(window, kActivateMainForm, 0, 0);
         return 0;
     case kActivateMainForm:
-        if (mainForm_ && mainForm_->Visible()) ::SetForegroundWindow(mainForm_->Handle());
+        if (Form* target = FrontForm()) ::SetForegroundWindow(target->Handle());
         return 0;
     case WM_CLOSE:
         if (mainForm_) mainForm_->Close();
@@ -166,16 +174,6 @@ LRESULT Application::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
     default:
         return DefaultHandling(window, message, wParam, lParam);
     }
-}
-
-void Timer::Start(UINT intervalMs, std::function<void()> callback) {
-    Stop();
-    id_ = Application::Current().StartTimer(intervalMs, std::move(callback));
-}
-
-void Timer::Stop() {
-    if (id_ && Application::Exists()) Application::Current().StopTimer(id_);
-    id_ = 0;
 }
 
 }  // namespace ui

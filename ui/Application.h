@@ -18,8 +18,9 @@ class Form;
 
 class Application : public Control {
 public:
-    // One per program; common controls are initialised here.
-    explicit Application(std::string title);
+    // One per program; common controls are initialised here. iconResourceId is
+    // the icon of every window (0: the system's).
+    explicit Application(std::string title, int iconResourceId = 0);
     ~Application() override;
     static Application& Current();
     static bool Exists();
@@ -68,6 +69,8 @@ protected:
 
 private:
     void AddForm(std::unique_ptr<Form> form);
+    // The form a user activating the program should land in, if any.
+    Form* FrontForm() const;
     void Dispatch(MSG& msg);
 
     std::string title_;
@@ -77,21 +80,6 @@ private:
     bool active_ = false;
     std::map<UINT_PTR, std::function<void()>> timers_;
     UINT_PTR nextTimer_ = 1;
-};
-
-// A repeating timer owned by a control; stops when destroyed.
-class Timer {
-public:
-    Timer() = default;
-    ~Timer() { Stop(); }
-    Timer(const Timer&) = delete;
-    Timer& operator=(const Timer&) = delete;
-    void Start(UINT intervalMs, std::function<void()> callback);
-    void Stop();
-    bool Running() const { return id_ != 0; }
-
-private:
-    UINT_PTR id_ = 0;
 };
 
 }  // namespace ui

@@ -70,6 +70,12 @@ Control::~Control() {
     if (window) ::DestroyWindow(window);
 }
 
+namespace {
+int g_classIcon = 0;
+}
+
+void Control::SetClassIcon(int resourceId) { g_classIcon = resourceId; }
+
 void Control::RegisterOwnClass(const char* className, UINT classStyle, HBRUSH background) {
     static std::set<std::string> registered;
     if (registered.contains(className)) return;
@@ -80,7 +86,8 @@ void Control::RegisterOwnClass(const char* className, UINT classStyle, HBRUSH ba
     wc.hInstance = ::GetModuleHandleA(nullptr);
     wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = background;
-    wc.hIcon = ::LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
+    wc.hIcon = g_classIcon ? ::LoadIconA(wc.hInstance, MAKEINTRESOURCEA(g_classIcon))
+                           : ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     wc.lpszClassName = className;
     if (!::RegisterClassExA(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + className);
     registered.insert(className);

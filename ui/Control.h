@@ -135,6 +135,9 @@ public:
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static Control* FromHandle(HWND window);
+    // The icon resource every window class of ours shows (0: the system's). Set it
+    // before the first window is made: a class keeps the icon it was registered with.
+    static void SetClassIcon(int resourceId);
     // Registers a window class of ours routed to WindowProc (once per name).
     static void RegisterOwnClass(const char* className, UINT classStyle = CS_DBLCLKS,
                                  HBRUSH background = nullptr);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/Bitmap.h"
-#include "ui/Application.h"
+#include "ui/Timer.h"
 #include "ui/Control.h"
 
 namespace ui {

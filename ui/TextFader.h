@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Application.h"
+#include "ui/Timer.h"
 #include "ui/Control.h"
 #include "ui/models/TextFaderModel.h"
 

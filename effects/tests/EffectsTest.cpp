@@ -5,7 +5,7 @@
 #include "effects/ClampByte.h"
 #include "effects/Effects.h"
 #include "effects/Random.h"
-#include "gfx/tests/TestPictures.h"
+#include "testsupport/TestPictures.h"
 
 using namespace effects;
 using gfx::Bitmap;

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "gif/CodeGuide.h"
-#include "gif/tests/PlainLzw.h"
+#include "testsupport/PlainLzw.h"
 
 using namespace gif;
 

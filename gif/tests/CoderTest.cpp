@@ -5,7 +5,7 @@
 
 #include "gif/Encoders.h"
 #include "gif/GIFException.h"
-#include "gif/tests/PlainLzw.h"
+#include "testsupport/PlainLzw.h"
 
 using namespace gif;
 

@@ -4,11 +4,11 @@
 #include <random>
 
 #include "effects/Effects.h"
-#include "gfx/tests/TestPictures.h"
+#include "testsupport/TestPictures.h"
 #include "gif/ColorLookup.h"
 #include "gif/Dither.h"
 #include "gif/Reduction.h"
-#include "gif/tests/PlainReduction.h"
+#include "testsupport/PlainReduction.h"
 
 using namespace gif;
 using gfx::Bitmap;

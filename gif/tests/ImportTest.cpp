@@ -1,4 +1,3 @@
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +5,8 @@
 #include <sstream>
 
 #include "effects/Effects.h"
-#include "gfx/tests/TestPictures.h"
+#include "testsupport/GiflibDecoder.h"
+#include "testsupport/TestPictures.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
 #include "gif/Reduction.h"
@@ -17,45 +17,21 @@ using gfx::Rgb;
 
 namespace {
 
-// A picture decoded by giflib: the colour of every pixel of every frame.
+// The colour of every pixel of every frame, as giflib decodes the file.
 struct Decoded {
     int width = 0, height = 0;
     std::vector<std::vector<gfx::Color>> frames;
 };
 
-Decoded DecodeWithGiflib(const std::string& file) {
-    struct Source {
-        const std::string* data;
-        std::size_t at = 0;
-    } source{&file};
-    auto read = [](GifFileType* gif, GifByteType* buffer, int size) -> int {
-        auto* s = static_cast<Source*>(gif->UserData);
-        const std::size_t n = std::min<std::size_t>(std::size_t(size), s->data->size() - s->at);
-        std::memcpy(buffer, s->data->data() + s->at, n);
-        s->at += n;
-        return int(n);
-    };
-    int error = 0;
-    GifFileType* gif = DGifOpen(&source, read, &error);
-    if (!gif) throw std::runtime_error(std::string("giflib: ") + GifErrorString(error));
-    if (DGifSlurp(gif) != GIF_OK) {
-        const std::string message = GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
-        throw std::runtime_error("giflib: " + message);
-    }
-    Decoded d{gif->SWidth, gif->SHeight, {}};
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+Decoded DecodeColors(const std::string& file) {
+    const gif::test::DecodedGif gif = gif::test::DecodeWithGiflib(file);
+    Decoded d{gif.width, gif.height, {}};
+    for (const auto& frame : gif.frames) {
+        const auto& map = frame.localColors.empty() ? gif.globalColors : frame.localColors;
         std::vector<gfx::Color> pixels;
-        const int count = image.ImageDesc.Width * image.ImageDesc.Height;
-        for (int p = 0; p < count; ++p) {
-            const GifColorType c = map->Colors[image.RasterBits[p]];
-            pixels.push_back(gfx::MakeColor(c.Red, c.Green, c.Blue));
-        }
+        for (std::uint8_t index : frame.pixels) pixels.push_back(map.at(index).ToColor());
         d.frames.push_back(std::move(pixels));
     }
-    DGifCloseFile(gif, &error);
     return d;
 }
 
@@ -283,7 +259,7 @@ TEST_F(ImportTest, WrittenFramesDecodeToTheReducedColours) {
                 expected.push_back(ConvertToIndexed(copy, method, kind, bits));
                 AddCapturedFrame(image, grab, false, 100);
             }
-            const Decoded decoded = DecodeWithGiflib(Written(image));
+            const Decoded decoded = DecodeColors(Written(image));
             ASSERT_EQ(decoded.frames.size(), 3u);
             EXPECT_EQ(decoded.width, 120) << "the screen grows to the widest frame";
             for (std::size_t f = 0; f < 3; ++f) {

@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "effects/Effects.h"
-#include "gfx/tests/TestPictures.h"
+#include "testsupport/TestPictures.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
 #include "gif/Renderer.h"
-#include "gif/tests/GiflibDecoder.h"
-#include "gif/tests/PlainCompositor.h"
+#include "testsupport/GiflibDecoder.h"
+#include "testsupport/PlainCompositor.h"
 
 using namespace gif;
 

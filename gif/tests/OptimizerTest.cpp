@@ -7,7 +7,7 @@
 
 #include "gif/GIFImage.h"
 #include "gif/Renderer.h"
-#include "gif/tests/PlainCompositor.h"
+#include "testsupport/PlainCompositor.h"
 #include "gif/tests/Warnings.h"
 
 using namespace gif;

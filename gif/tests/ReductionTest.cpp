@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "gfx/Bmp.h"
-#include "gfx/tests/TestPictures.h"
+#include "testsupport/TestPictures.h"
 #include "gif/ColorLookup.h"
 #include "gif/DIB.h"
 #include "gif/GIFException.h"
 #include "gif/Octree.h"
 #include "gif/Palettes.h"
 #include "gif/Reduction.h"
-#include "gif/tests/PlainReduction.h"
+#include "testsupport/PlainReduction.h"
 
 using namespace gif;
 using gfx::Bitmap;

@@ -6,8 +6,8 @@
 
 #include "gif/GIFImage.h"
 #include "gif/Renderer.h"
-#include "gif/tests/GiflibDecoder.h"
-#include "gif/tests/PlainCompositor.h"
+#include "testsupport/GiflibDecoder.h"
+#include "testsupport/PlainCompositor.h"
 
 using namespace gif;
 using gfx::MakeColor;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "gif/GIFImage.h"
-#include "gif/tests/GiflibDecoder.h"
+#include "testsupport/GiflibDecoder.h"
 
 using namespace gif;
 

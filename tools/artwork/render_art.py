@@ -9,7 +9,7 @@ final sizes. Run from anywhere:
     tools/artwork/render_art.py [--sheet /tmp/art-sheet.png]
 
 Writes app/art/*.jpg and app/resources/Lumigrab.ico. Needs Pillow (python3-pil)
-and the DejaVu fonts (fonts-dejavu-core).
+and the DejaVu fonts (fonts-dejavu-extra for the condensed bold face).
 """
 
 import argparse

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "gfx/Bitmap.h"
-#include "gif/tests/GiflibDecoder.h"
+#include "testsupport/GiflibDecoder.h"
 
 // A deliberately plain compositor for files decoded by giflib, written apart from the
 // program's renderer so that each checks the other.

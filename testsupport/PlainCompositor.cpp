@@ -1,4 +1,4 @@
-#include "gif/tests/PlainCompositor.h"
+#include "testsupport/PlainCompositor.h"
 
 namespace gif::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "gif/tests/PlainReduction.h"
+#include "testsupport/PlainReduction.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "gif/tests/GiflibDecoder.h"
+#include "testsupport/GiflibDecoder.h"
 
 #include <gif_lib.h>
 

@@ -1,4 +1,4 @@
-#include "gif/tests/PlainLzw.h"
+#include "testsupport/PlainLzw.h"
 
 #include <algorithm>
 #include <map>
