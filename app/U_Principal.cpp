@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "app/U_Contador.h"
 #include "app/U_about.h"
+#include "app/Version.h"
 #include "app/resources/ResourceIds.h"
 #include "ui/Application.h"
 
@@ -12,6 +13,8 @@ namespace app {
 namespace {
 
 using Model = core::CalculatorModel;
+
+constexpr char kCustomColorsRegKey[] = "Software\\Lumigrab\\ColorPicker";
 
 void DrawPickerGlyph(HDC dc, RECT r, bool enabled) {
     // A cross-hair: pick a colour off the picture.
@@ -39,7 +42,7 @@ void DrawFolderGlyph(HDC dc, RECT r, bool enabled) {
 }  // namespace
 
 TF_Principal::TF_Principal(WindowsList& windowsList)
-    : ui::Form("TF_Principal", "TF_Principal", "Lumigrab - Version 1.1", 495, 422),
+    : ui::Form("TF_Principal", "TF_Principal", "Lumigrab - Version " LUMIGRAB_VERSION, 495, 422),
       TS_config(PC_01.AddPage("TS_config", "Configuration")),
       ts_Capture(PC_01.AddPage("ts_Capture", "Capture")),
       SB_inner(PA_Principal, "SB_inner", {209, 88, 21, 21}, DrawPickerGlyph),
@@ -53,10 +56,13 @@ TF_Principal::TF_Principal(WindowsList& windowsList)
     PA_Principal.SetPopupMenu(&PopupMenu1);
     Panel7.SetPopupMenu(&PopupMenu1);
 
+    // Both colour buttons share the picker's custom colours, kept per user.
+    CB_inner.SetRegKey(kCustomColorsRegKey);
+    CB_outer.SetRegKey(kCustomColorsRegKey);
+
     SD_01.filter = "GIF image (*.gif)|*.gif|All files (*.*)|*.*";
     SD_01.defaultExt = "gif";
 
-    app::SetUpLogoPanel(IMcapture, LB_version, Label4, Label7, Image2);
     SetUpModelIndicator();
     SetUpConfigurationPage();
     SetUpCapturePage();

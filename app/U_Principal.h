@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/LogoPanel.h"
 #include "app/WindowsList.h"
 #include "core/CalculatorModel.h"
 #include "ui/ColorButton.h"
@@ -58,13 +59,7 @@ public:
     ui::PopupMenu PopupMenu1;
     ui::SaveDialog SD_01;
 
-    // The logo panel.
-    ui::Panel Panel2{*this, "Panel2", {0, 0, 122, 76}, ui::BevelKind::Lowered, ui::colors::Black};
-    ui::Picture IMcapture{Panel2, "IMcapture", {2, 2, 119, 33}};
-    ui::Label LB_version{Panel2, "LB_version", {66, 31, 47, 12}, "Version 1.1"};
-    ui::Label Label4{Panel2, "Label4", {4, 49, 47, 12}, "Created by"};
-    ui::Label Label7{Panel2, "Label7", {4, 61, 86, 12}, "Lumigrab developers"};
-    ui::Picture Image2{Panel2, "Image2", {93, 55, 23, 15}};
+    LogoPanel Panel2{*this};
 
     // The model indicator.
     ui::Panel Panel7{*this, "Panel7", {0, 76, 121, 345}, ui::BevelKind::None, ui::colors::White};

@@ -6,12 +6,11 @@ namespace app {
 
 TF_About::TF_About(HWND owner)
     : ui::Form("TF_About", "TF_About", "About", 432, 76, {ui::FormBorder::Dialog}, owner) {
-    SetUpLogoPanel(IMcapture, LB_version, Label4, Label7, Image2);
     TextFader1.BringToFront();  // inside the frame
     TextFader1.SetColor(ui::colors::White);
     TextFader1.SetLines({kAboutLines.begin(), kAboutLines.end()});
-    for (ui::Control* part : std::initializer_list<ui::Control*>{&Panel2, &IMcapture, &LB_version, &Label4, &Label7,
-                                                                 &Image2})
+    for (ui::Control* part : std::initializer_list<ui::Control*>{&Panel2, &Panel2.IMcapture, &Panel2.LB_version,
+                                                                 &Panel2.Label4, &Panel2.Label7, &Panel2.Image2})
         part->onClick = [this] { IMcaptureClick(); };
     TextFader1.onClick = [this] { TextFader1Click(); };
     onShow = [this] { FormShow(); };

@@ -16,6 +16,7 @@ constexpr std::uint8_t BlueOf(Color c) { return std::uint8_t((c >> 16) & 0xFF); 
 constexpr Color kBlack = MakeColor(0, 0, 0);
 constexpr Color kWhite = MakeColor(255, 255, 255);
 constexpr Color kSilver = MakeColor(192, 192, 192);
+constexpr Color kGray = MakeColor(128, 128, 128);
 constexpr Color kNavy = MakeColor(0, 0, 128);
 
 // One palette or colour-table entry.

@@ -76,6 +76,8 @@ void Application::DestroyForms() {
 void Application::Dispatch(MSG& msg) {
     // Tab and arrow navigation between the controls of the window in front.
     HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (root && msg.message == WM_KEYDOWN)
+        if (auto* form = dynamic_cast<Form*>(FromHandle(root)); form && form->HandlePageKey(msg.wParam)) return;
     if (root && FromHandle(root) && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
         ::IsDialogMessageA(root, &msg))
         return;

@@ -265,7 +265,7 @@ void ColorButton::DropDown() {
     if (onBeforeDropDown) onBeforeDropDown();
     if (!Enabled()) return;  // the handler may have disabled the button
 
-    ColorPickerModel model(automaticColor_, LoadCustomColors(regKey_));
+    ColorPickerModel model(automaticColor_, regKey_.empty() ? unkeptCustom_ : LoadCustomColors(regKey_));
     model.Open(activeColor_);
 
     RECT button;
@@ -317,7 +317,10 @@ void ColorButton::Choose(const PickerChoice& choice, const CustomColors& shown) 
     CustomColors custom = shown;
     const std::optional<Color> chosen = colorDialog ? colorDialog(::GetAncestor(Handle(), GA_ROOT), activeColor_, custom)
                                                     : std::nullopt;
-    if (custom != shown) SaveCustomColors(regKey_, custom);
+    if (custom != shown) {
+        if (regKey_.empty()) unkeptCustom_ = custom;
+        else SaveCustomColors(regKey_, custom);
+    }
     if (chosen) {
         SetActiveColor(*chosen);
         FireClick();

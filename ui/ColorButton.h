@@ -8,8 +8,9 @@
 //   opens the system colour dialog. Choosing a colour (click, Enter or Space) sets
 //   ActiveColor and fires onClick; Escape or a click elsewhere closes it unchanged.
 // - SetActiveColor from the program repaints the face and fires no event.
-// - The custom colours live in the current user's registry under RegKey
-//   (kCustomColorsRegKey unless set), and are shared by every button with that key.
+// - The custom colours live in the current user's registry under RegKey, set by
+//   the program, and are shared by every button with that key; with no key they
+//   last as long as the button.
 // - Clicks do not take the focus (the name box's exit must run from
 //   onBeforeDropDown, not from the click); the keyboard reaches it with Tab, and
 //   Space or Enter click the face. Focus events and Tag come from Control.
@@ -66,7 +67,8 @@ private:
 
     Color activeColor_;
     Color automaticColor_ = colors::Black;
-    std::string regKey_ = kCustomColorsRegKey;
+    std::string regKey_;
+    CustomColors unkeptCustom_ = DefaultCustomColors();  // used while regKey_ is empty
     bool pressed_ = false;
     HWND pickerWindow_ = nullptr;
 };

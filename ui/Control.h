@@ -29,20 +29,23 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/Color.h"
 #include "ui/Handles.h"
 
 namespace ui {
 
 class PopupMenu;
 
-using Color = COLORREF;
+// The portable colour value: red in the low byte, the layout of COLORREF, so it
+// goes to GDI as it is.
+using Color = gfx::Color;
 
 namespace colors {
-inline constexpr Color Black = RGB(0, 0, 0);
-inline constexpr Color White = RGB(255, 255, 255);
-inline constexpr Color Silver = RGB(192, 192, 192);
-inline constexpr Color Gray = RGB(128, 128, 128);
-inline constexpr Color Navy = RGB(0, 0, 128);
+inline constexpr Color Black = gfx::kBlack;
+inline constexpr Color White = gfx::kWhite;
+inline constexpr Color Silver = gfx::kSilver;
+inline constexpr Color Gray = gfx::kGray;
+inline constexpr Color Navy = gfx::kNavy;
 Color ButtonFace();
 Color WindowBackground();
 }  // namespace colors

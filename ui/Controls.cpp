@@ -372,7 +372,10 @@ ComboBox::ComboBox(Control& parent, std::string name, Bounds bounds, ComboStyle 
     if (style == ComboStyle::DropDown) {
         COMBOBOXINFO info{};
         info.cbSize = sizeof(info);
-        if (::GetComboBoxInfo(Handle(), &info) && info.hwndItem) AdoptPart(info.hwndItem);
+        if (::GetComboBoxInfo(Handle(), &info) && info.hwndItem) {
+            edit_ = info.hwndItem;
+            AdoptPart(edit_);
+        }
     }
     SetBounds(bounds);
 }
@@ -385,9 +388,20 @@ void ComboBox::SetBounds(Bounds b) {
     Control::SetBounds({b.left, b.top, b.width, b.height + dropRows_ * itemHeight + 2});
 }
 
-void ComboBox::AddItem(std::string_view item) {
+int ComboBox::AddItem(std::string_view item) {
     const std::string copy(item);
-    ::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+    return int(::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str())));
+}
+
+void ComboBox::RemoveItem(int index) {
+    if (index >= 0) ::SendMessageA(Handle(), CB_DELETESTRING, WPARAM(index), 0);
+}
+
+int ComboBox::IndexOf(std::string_view text) const {
+    const std::string copy(text);
+    const LRESULT index =
+        ::SendMessageA(Handle(), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(copy.c_str()));
+    return index == CB_ERR ? -1 : int(index);
 }
 
 void ComboBox::SetItems(const std::vector<std::string>& items) {
@@ -416,8 +430,7 @@ std::string ComboBox::Text() const { return Control::Text(); }
 
 void ComboBox::SetText(std::string_view text) {
     if (style_ == ComboStyle::DropDownList) {
-        const std::string copy(text);
-        SetItemIndex(int(::SendMessageA(Handle(), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(copy.c_str()))));
+        SetItemIndex(IndexOf(text));
     } else {
         Control::SetText(text);
     }

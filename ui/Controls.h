@@ -173,26 +173,34 @@ enum class ComboStyle { DropDownList, DropDown };
 class ComboBox : public Control {
 public:
     ComboBox(Control& parent, std::string name, Bounds bounds, ComboStyle style, int dropRows = 8);
-    void AddItem(std::string_view item);
+    // The item operations are virtual so a box that keeps its items in a model of
+    // its own (LookupComboBox) is still a ComboBox to its callers.
+    virtual int AddItem(std::string_view item);  // the item's position
+    virtual void RemoveItem(int index);
+    virtual void ClearItems();
+    virtual int ItemCount() const;
+    virtual std::string Item(int index) const;
+    virtual int IndexOf(std::string_view text) const;  // ignores case; -1 when absent
+    virtual int ItemIndex() const;                     // -1: no selection
+    virtual void SetItemIndex(int index);
     void SetItems(const std::vector<std::string>& items);
-    void ClearItems();
-    int ItemCount() const;
-    std::string Item(int index) const;
-    int ItemIndex() const;  // -1: no selection
-    void SetItemIndex(int index);
     std::string Text() const override;
     void SetText(std::string_view text) override;
     void SetBounds(Bounds bounds) override;
     bool DroppedDown() const;
-    void SetDroppedDown(bool dropped);
+    virtual void SetDroppedDown(bool dropped);
+    // The user's changes only.
     std::function<void()> onChange;
 
 protected:
     void HandleCommand(WORD notification) override;
+    // The edit box inside a DropDown box; null for a DropDownList.
+    HWND EditPart() const { return edit_; }
 
 private:
     ComboStyle style_;
     int dropRows_;
+    HWND edit_ = nullptr;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/Application.h"
+#include "ui/PageControl.h"
 
 namespace ui {
 
@@ -140,6 +141,33 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         break;
     }
     return DefaultHandling(window, message, wParam, lParam);
+}
+
+namespace {
+
+PageControl* FirstPageControl(const Control& root) {
+    for (Control* child : root.Children()) {
+        if (auto* pages = dynamic_cast<PageControl*>(child); pages && pages->Visible() && pages->Enabled())
+            return pages;
+        if (PageControl* inner = FirstPageControl(*child)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool Form::HandlePageKey(WPARAM key) {
+    if (!(::GetKeyState(VK_CONTROL) & 0x8000) || (::GetKeyState(VK_MENU) & 0x8000)) return false;
+    int step = 0;
+    if (key == VK_TAB) step = (::GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1;
+    else if (key == VK_NEXT) step = 1;
+    else if (key == VK_PRIOR) step = -1;
+    if (step == 0) return false;
+    PageControl* pages = FirstPageControl(*this);
+    if (!pages || pages->PageCount() < 2) return false;
+    const int count = pages->PageCount();
+    pages->SelectAsUser((pages->ActivePageIndex() + step + count) % count);
+    return true;
 }
 
 }  // namespace ui

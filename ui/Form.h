@@ -45,6 +45,11 @@ public:
 
     void Paint(HDC dc) override;
 
+    // Ctrl+Tab and Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp turn the pages of
+    // the form's page control, through its guard as a click does. True when the
+    // key was one of them and a page control took it.
+    bool HandlePageKey(WPARAM key);
+
 protected:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 

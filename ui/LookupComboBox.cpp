@@ -6,23 +6,9 @@
 
 namespace ui {
 
+// Not CBS_SORT: the model keeps the order, without regard to case.
 LookupComboBox::LookupComboBox(Control& parent, std::string name, Bounds bounds, int dropDownCount)
-    : Control(&parent, std::move(name)), dropDownCount_(dropDownCount) {
-    // Not CBS_SORT: the model keeps the order, without regard to case.
-    CreateSystem(WC_COMBOBOXA, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, bounds);
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof(info);
-    if (::GetComboBoxInfo(Handle(), &info)) edit_ = info.hwndItem;
-    if (edit_) AdoptPart(edit_);
-    SetBounds(bounds);
-}
-
-void LookupComboBox::SetBounds(Bounds b) {
-    // The window height includes the dropped list.
-    ::SendMessageA(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), LPARAM(b.height - 6));
-    const int itemHeight = int(::SendMessageA(Handle(), CB_GETITEMHEIGHT, 0, 0));
-    Control::SetBounds({b.left, b.top, b.width, b.height + dropDownCount_ * itemHeight + 2});
-}
+    : ComboBox(parent, std::move(name), bounds, ComboStyle::DropDown, dropDownCount) {}
 
 int LookupComboBox::AddItem(std::string_view item) {
     const auto index = model_.AddItem(std::string(item));
@@ -69,8 +55,6 @@ void LookupComboBox::SetText(std::string_view text) {
     ShowModel();
 }
 
-bool LookupComboBox::DroppedDown() const { return ::SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0; }
-
 void LookupComboBox::SetDroppedDown(bool dropped) {
     ::SendMessageA(Handle(), CB_SHOWDROPDOWN, dropped, 0);
     model_.SetDroppedDown(DroppedDown());
@@ -87,15 +71,15 @@ void LookupComboBox::ShowModel() {
     }
     // Selecting in the list rewrites the edit text, so the text goes in afterwards.
     ::SendMessageA(Handle(), CB_SETCURSEL, WPARAM(ItemIndex()), 0);
-    ::SetWindowTextA(edit_, model_.Text().c_str());
+    ::SetWindowTextA(EditPart(), model_.Text().c_str());
     const auto start = LPARAM(model_.SelStart());
-    ::SendMessageA(edit_, EM_SETSEL, WPARAM(start), start + LPARAM(model_.SelLength()));
+    ::SendMessageA(EditPart(), EM_SETSEL, WPARAM(start), start + LPARAM(model_.SelLength()));
     showing_ = false;
 }
 
 void LookupComboBox::ReadEditSelection() {
     DWORD start = 0, end = 0;
-    ::SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    ::SendMessageA(EditPart(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     model_.SetSelection(start, end - start);
 }
 
@@ -113,9 +97,9 @@ void LookupComboBox::HandleCommand(WORD notification) {
     switch (notification) {
     case CBN_EDITCHANGE: {
         // A change that did not come key by key through us (a paste, an undo).
-        const int length = ::GetWindowTextLengthA(edit_);
+        const int length = ::GetWindowTextLengthA(EditPart());
         std::string text(std::size_t(length) + 1, '\0');
-        text.resize(std::size_t(::GetWindowTextA(edit_, text.data(), length + 1)));
+        text.resize(std::size_t(::GetWindowTextA(EditPart(), text.data(), length + 1)));
         if (text != model_.Text()) {
             model_.TextEdited(std::move(text));
             UserEdited();
@@ -151,7 +135,7 @@ void LookupComboBox::HandleCommand(WORD notification) {
 
 LRESULT LookupComboBox::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SETFOCUS && LeavesControl(reinterpret_cast<HWND>(wParam))) model_.Enter();
-    if (window == edit_) return HandleEditMessage(window, message, wParam, lParam);
+    if (window == EditPart()) return HandleEditMessage(window, message, wParam, lParam);
     return DefaultHandling(window, message, wParam, lParam);
 }
 

@@ -16,36 +16,32 @@
 #include <functional>
 #include <string>
 
-#include "ui/Control.h"
+#include "ui/Controls.h"
 #include "ui/models/LookupComboModel.h"
 
 namespace ui {
 
-class LookupComboBox : public Control {
+class LookupComboBox : public ComboBox {
 public:
     LookupComboBox(Control& parent, std::string name, Bounds bounds, int dropDownCount = LookupComboModel::kDropDownCount);
 
-    int AddItem(std::string_view item);
-    void RemoveItem(int index);
-    void ClearItems();
-    int ItemCount() const { return int(model_.Items().size()); }
-    std::string Item(int index) const;
-    int IndexOf(std::string_view text) const;  // -1 when absent
+    int AddItem(std::string_view item) override;
+    void RemoveItem(int index) override;
+    void ClearItems() override;
+    int ItemCount() const override { return int(model_.Items().size()); }
+    std::string Item(int index) const override;
+    int IndexOf(std::string_view text) const override;
 
-    int ItemIndex() const;  // -1: no selection
-    void SetItemIndex(int index);
+    int ItemIndex() const override;
+    void SetItemIndex(int index) override;
 
     std::string Text() const override { return model_.Text(); }
     void SetText(std::string_view text) override;
 
-    bool DroppedDown() const;
-    void SetDroppedDown(bool dropped);
-
-    void SetBounds(Bounds bounds) override;
-    HWND EditHandle() const { return edit_; }
+    void SetDroppedDown(bool dropped) override;
+    HWND EditHandle() const { return EditPart(); }
 
     std::function<void(char& key)> onKeyPress;
-    std::function<void()> onChange;
 
 protected:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -59,8 +55,6 @@ private:
     bool LeavesControl(HWND newFocus) const;
 
     LookupComboModel model_;
-    HWND edit_ = nullptr;
-    int dropDownCount_;
     bool itemsChanged_ = true;
     bool showing_ = false;
     bool swallowEscape_ = false;

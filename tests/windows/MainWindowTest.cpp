@@ -12,6 +12,7 @@
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
+#include "app/Version.h"
 #include "gfx/Bmp.h"
 #include "ui/DibDraw.h"
 #include "ui/SpinEdit.h"
@@ -63,7 +64,7 @@ struct Placement {
 const Placement kLayout[] = {
     {"Panel2", "TF_Principal", {0, 0, 122, 76}, nullptr},
     {"IMcapture", "Panel2", {2, 2, 119, 33}, nullptr},
-    {"LB_version", "Panel2", {66, 31, 47, 12}, "Version 1.1"},
+    {"LB_version", "Panel2", {66, 31, 47, 12}, "Version " LUMIGRAB_VERSION},
     {"Label4", "Panel2", {4, 49, 47, 12}, "Created by"},
     {"Label7", "Panel2", {4, 61, 86, 12}, "Lumigrab developers"},
     {"Image2", "Panel2", {93, 55, 23, 15}, nullptr},
@@ -160,7 +161,9 @@ TEST_F(MainWindow, EveryControlSitsWhereTheLayoutPutsIt) {
         EXPECT_EQ(::GetParent(control->Handle()), control->Parent()->Handle());
         const ui::Bounds b = control->GetBounds();
         EXPECT_EQ(b, p.bounds) << b.left << "," << b.top << " " << b.width << "x" << b.height;
-        if (p.text) EXPECT_EQ(control->Text(), p.text);
+        if (p.text) {
+            EXPECT_EQ(control->Text(), p.text);
+        }
     }
 }
 
@@ -170,7 +173,7 @@ TEST_F(MainWindow, WindowFrameFontsAndInitialState) {
     ::GetClientRect(principal.Handle(), &client);
     EXPECT_EQ(client.right, 495);
     EXPECT_EQ(client.bottom, 422);
-    EXPECT_EQ(principal.Text(), "Lumigrab - Version 1.1");
+    EXPECT_EQ(principal.Text(), "Lumigrab - Version " LUMIGRAB_VERSION);
     const LONG style = ::GetWindowLongA(principal.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
@@ -193,9 +196,9 @@ TEST_F(MainWindow, WindowFrameFontsAndInitialState) {
     EXPECT_EQ(principal.FrameLimit, 3000);
 
     EXPECT_EQ(principal.Font(), (ui::FontSpec{"Verdana", -11, false, ui::colors::Black}));
-    EXPECT_EQ(principal.LB_version.Font(), (ui::FontSpec{"Arial", -9, false, ui::colors::White}));
-    EXPECT_TRUE(principal.LB_version.Transparent());
-    EXPECT_EQ(principal.Label4.Font().color, ui::colors::Gray);
+    EXPECT_EQ(principal.Panel2.LB_version.Font(), (ui::FontSpec{"Arial", -9, false, ui::colors::White}));
+    EXPECT_TRUE(principal.Panel2.LB_version.Transparent());
+    EXPECT_EQ(principal.Panel2.Label4.Font().color, ui::colors::Gray);
     EXPECT_EQ(principal.LB_changed.Font(), (ui::FontSpec{"Verdana", -9, false, ui::colors::Navy}));
     EXPECT_EQ(principal.Label15.TextColor(), ui::colors::Navy);
     EXPECT_TRUE(principal.NLB_config.Font().bold);
@@ -330,8 +333,8 @@ TEST_F(MainWindow, ThePopupMenuOpensOnTheWindowAndItsTwoPanels) {
 TEST_F(MainWindow, AboutOpensModallyAndAnyClickClosesIt) {
     principal.Show();
     app.ProcessMessages();
-    for (ui::Control* clicked : std::initializer_list<ui::Control*>{&about.Label4, &about.TextFader1, &about.Panel2,
-                                                                     &about.IMcapture, &about.Image2}) {
+    for (ui::Control* clicked : std::initializer_list<ui::Control*>{&about.Panel2.Label4, &about.TextFader1, &about.Panel2,
+                                                                     &about.Panel2.IMcapture, &about.Panel2.Image2}) {
         SCOPED_TRACE(clicked->Name());
         bool checked = false;
         ui::Timer inspector;
@@ -358,6 +361,33 @@ TEST_F(MainWindow, AboutOpensModallyAndAnyClickClosesIt) {
     EXPECT_EQ(about.TextFader1.Lines().size(), 16u);
     EXPECT_EQ(about.TextFader1.Lines()[11], "Questions, Comments or Bugs? ");
     EXPECT_EQ(about.TextFader1.LineDelay(), 2000);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainWindow, BroughtToTheFrontWhileTheAboutBoxIsOpenTheAboutBoxIsActive) {
+    wintest::ChildProcess standIn("LcdStandIn.exe", {"--model", "TI-89", "--x", "60", "--y", "120"});
+    HWND other = standIn.WaitForWindow("Virtual TI - TI-89");
+    ASSERT_NE(other, nullptr);
+    principal.Show();
+    app.ProcessMessages();
+    HWND front = nullptr;
+    ui::Timer inspector;
+    inspector.Start(100, [&] {
+        inspector.Stop();
+        ::SetForegroundWindow(other);
+        wintest::PumpFor(100);
+        // What a second start does: it finds the application window and brings it forward.
+        ::SetForegroundWindow(app.Handle());
+        const DWORD start = ::GetTickCount();
+        while (::GetForegroundWindow() != about.Handle() && ::GetTickCount() - start < 3000) wintest::PumpFor(20);
+        front = ::GetForegroundWindow();
+        ::SendMessageA(about.Panel2.Label4.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        ::SendMessageA(about.Panel2.Label4.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    });
+    principal.PopupMenu1.Choose("About1");
+    EXPECT_EQ(front, about.Handle());
+    EXPECT_NE(front, app.Handle());
+    standIn.Close(other);
     EXPECT_TRUE(errors.empty());
 }
 

@@ -4,11 +4,12 @@
 
 #include <windows.h>
 
+#include "app/Version.h"
 #include "tests/windows/ChildProcess.h"
 
 namespace {
 
-constexpr char kMainTitle[] = "Lumigrab - Version 1.1";
+constexpr char kMainTitle[] = "Lumigrab - Version " LUMIGRAB_VERSION;
 
 int CountWindowsOfClass(const char* className) {
     int count = 0;

@@ -158,6 +158,61 @@ TEST_F(Widgets, ComboBoxKeepsTheLaidOutHeight) {
     EXPECT_EQ(list.GetBounds(), (ui::Bounds{8, 88, 134, 21}));
 }
 
+// A key pressed with Ctrl (and Shift) held, as the message loop sees it.
+void PressWithControl(ui::Application& app, HWND target, WPARAM key, bool shift = false) {
+    BYTE state[256] = {};
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = 0x80;
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    ::PostMessageA(target, WM_KEYDOWN, key, 1);
+    app.ProcessMessages();
+    state[VK_CONTROL] = state[VK_SHIFT] = 0;
+    ::SetKeyboardState(state);
+}
+
+TEST_F(Widgets, ControlTabAndControlPageKeysTurnPagesThroughTheGuard) {
+    ui::PageControl pages(form, "Pages", {0, 0, 373, 280});
+    ui::TabSheet& a = pages.AddPage("A", "Configuration");
+    ui::TabSheet& b = pages.AddPage("B", "Capture");
+    ui::TabSheet& c = pages.AddPage("C", "Third");
+    ui::Edit onA(a, "OnA", {8, 8, 100, 21});
+    ui::Edit onB(b, "OnB", {8, 8, 100, 21});
+    ui::Edit onC(c, "OnC", {8, 8, 100, 21});
+    bool allow = true;
+    int changes = 0;
+    pages.onChanging = [&] { return allow; };
+    pages.onChange = [&] { ++changes; };
+    onA.SetFocus();
+
+    struct Press { WPARAM key; bool shift; int page; };
+    const Press presses[] = {
+        {VK_TAB, false, 1}, {VK_TAB, false, 2}, {VK_TAB, false, 0},   // forward, round the end
+        {VK_TAB, true, 2},  {VK_NEXT, false, 0}, {VK_PRIOR, false, 2}, // backward and the page keys
+    };
+    int expectedChanges = 0;
+    for (const auto& p : presses) {
+        SCOPED_TRACE(::testing::Message() << "key " << p.key << " shift " << p.shift);
+        PressWithControl(app, ::GetFocus() ? ::GetFocus() : form.Handle(), p.key, p.shift);
+        EXPECT_EQ(pages.ActivePageIndex(), p.page);
+        EXPECT_TRUE(pages.Page(p.page).Visible());
+        EXPECT_EQ(changes, ++expectedChanges);
+    }
+
+    allow = false;
+    PressWithControl(app, ::GetFocus() ? ::GetFocus() : form.Handle(), VK_TAB);
+    EXPECT_EQ(pages.ActivePageIndex(), 2) << "the guard refuses keys as it refuses clicks";
+    EXPECT_EQ(changes, expectedChanges);
+
+    // Without Ctrl, Tab stays the dialog key that moves the focus.
+    allow = true;
+    onC.SetFocus();
+    ::PostMessageA(onC.Handle(), WM_KEYDOWN, VK_TAB, 1);
+    app.ProcessMessages();
+    EXPECT_EQ(pages.ActivePageIndex(), 2);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Widgets, TimersRunInsideTheMessageLoop) {
     ui::Timer timer;
     int ticks = 0;

@@ -34,8 +34,7 @@ constexpr CustomColors DefaultCustomColors() {
     return colors;
 }
 
-// Where the custom colours live in the current user's registry.
-inline constexpr const char* kCustomColorsRegKey = "Software\\Lumigrab\\ColorPicker";
+// The value under a colour button's registry key that holds its custom colours.
 inline constexpr const char* kCustomColorsRegValue = "CustomColors";
 
 // Sixteen RRGGBB hex numbers joined by commas.
