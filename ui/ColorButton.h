@@ -1,5 +1,5 @@
 #pragma once
-// ui::ColorButton: a colour button with a drop-down colour picker (CB_inner, CB_outer).
+// ui::ColorButton: a colour button with a drop-down colour picker.
 //
 // - The face shows ActiveColor; a click on it fires onClick.
 // - A click on the arrow (the rightmost 12 pixels), Alt+Down or F4 fires

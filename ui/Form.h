@@ -25,7 +25,7 @@ struct FormStyle {
 
 class Form : public Control {
 public:
-    // className is the window class registered for this form ("TF_Principal").
+    // className is the window class registered for this form.
     Form(const char* className, std::string name, std::string caption, int clientWidth, int clientHeight,
          FormStyle style = {}, HWND owner = nullptr);
 

@@ -1,5 +1,5 @@
 #pragma once
-// ui::LookupComboBox: the auto-completing, sorted, editable combo box (CB_config).
+// ui::LookupComboBox: an auto-completing, sorted, editable combo box.
 //
 // - Items stay sorted without regard to case; AddItem returns the sorted position.
 //   IndexOf ignores case. SetItemIndex(-1) clears the selection and the text.

@@ -1,7 +1,7 @@
 #pragma once
-// ui::SpinEdit: a numeric edit box with up/down buttons (the page's SE_ and RX_ boxes).
+// ui::SpinEdit: a numeric edit box with up/down buttons.
 //
-//   SpinEdit box(parent, "SE_Noise", {281, 208, 62, 21}, 0, 300, 10);
+//   SpinEdit box(parent, "Amount", {8, 8, 62, 21}, 0, 300, 10);
 //   box.Value()       the box read as an integer, as typed: not clamped yet, so an exit
 //                     handler sees what the user left; text that is no number reads
 //                     as the minimum

@@ -1,6 +1,6 @@
 #pragma once
 // ui::TextFader: shows one of its lines at a time, centred and word-wrapped, and
-// cross-fades to the next line (TF_im_saved, the about box's credits).
+// cross-fades to the next line.
 //
 //   SetLines, SetLineDelay (ms each line holds; 2000 by default), SetActive.
 //   While active: hold, then fade in 4 % steps every 30 ms, the first line after
