@@ -8,17 +8,15 @@ bool HasEnablingRule(SettingsField field) {
     return field == SettingsField::Border || field == SettingsField::CaptureType;
 }
 
-void SetField(SettingsView& view, const FieldSpec& spec, int value) {
-    view.Set(spec.field, value);
-    if (HasEnablingRule(spec.field)) view.RunEnablingRule(spec.field);
+void SetField(SettingsView& view, const FieldInfo& info, int value) {
+    view.Set(info.field, value);
+    if (HasEnablingRule(info.field)) view.RunEnablingRule(info.field);
 }
 
 }  // namespace
 
-const FieldSpec& Spec(SettingsField field) { return kSettingsFields[static_cast<std::size_t>(field)]; }
-
-int EncodeField(const FieldSpec& spec, int value) {
-    switch (spec.kind) {
+int EncodeField(const FieldInfo& info, int value) {
+    switch (info.kind) {
     case FieldKind::ListChoice: return value < 0 ? 0 : value + 1;
     case FieldKind::Flag: return value != 0 ? 1 : 0;
     case FieldKind::Colour:
@@ -27,9 +25,9 @@ int EncodeField(const FieldSpec& spec, int value) {
     return value;
 }
 
-int DecodeField(const FieldSpec& spec, int stored) {
-    switch (spec.kind) {
-    case FieldKind::ListChoice: return stored >= 1 && stored <= spec.choices ? stored - 1 : -1;
+int DecodeField(const FieldInfo& info, int stored) {
+    switch (info.kind) {
+    case FieldKind::ListChoice: return stored >= 1 && stored <= info.choices ? stored - 1 : -1;
     case FieldKind::Flag: return stored != 0 ? 1 : 0;
     case FieldKind::Colour:
     case FieldKind::Number: break;
@@ -38,18 +36,18 @@ int DecodeField(const FieldSpec& spec, int stored) {
 }
 
 void ReadConfigSection(IniFile& ini, std::string_view name, SettingsView& view) {
-    for (const FieldSpec& spec : kSettingsFields) {
-        if (!ini.ValueExists(name, spec.key)) continue;
-        SetField(view, spec, DecodeField(spec, ini.ReadInteger(name, spec.key, spec.readDefault)));
+    for (const FieldInfo& info : kSettingsFields) {
+        if (!ini.ValueExists(name, info.key)) continue;
+        SetField(view, info, DecodeField(info, ini.ReadInteger(name, info.key, info.readDefault)));
     }
 }
 
 void WriteConfigSection(IniFile& ini, std::string_view name, const SettingsView& view) {
-    for (const FieldSpec& spec : kSettingsFields) ini.WriteInteger(name, spec.key, EncodeField(spec, view.Get(spec.field)));
+    for (const FieldInfo& info : kSettingsFields) ini.WriteInteger(name, info.key, EncodeField(info, view.Get(info.field)));
 }
 
 void ApplyBuiltInConfig(SettingsView& view) {
-    for (const FieldSpec& spec : kSettingsFields) SetField(view, spec, spec.builtIn);
+    for (const FieldInfo& info : kSettingsFields) SetField(view, info, info.builtIn);
 }
 
 }  // namespace core

@@ -23,7 +23,7 @@ enum class SettingsField {
 //   Flag        0 or 1
 enum class FieldKind { ListChoice, Colour, Number, Flag };
 
-struct FieldSpec {
+struct FieldInfo {
     SettingsField field;
     std::string_view key;
     FieldKind kind;
@@ -32,7 +32,7 @@ struct FieldSpec {
     int choices;      // ListChoice: how many items the list holds
 };
 
-inline constexpr std::array<FieldSpec, 13> kSettingsFields = {{
+inline constexpr std::array<FieldInfo, 13> kSettingsFields = {{
     {SettingsField::Border, "Border", FieldKind::ListChoice, 1, 2, 3},
     {SettingsField::InnerColor, "Inner Color", FieldKind::Colour, 16777215, 16777215, 0},
     {SettingsField::OuterColor, "Outer Color", FieldKind::Colour, 0, 0, 0},
@@ -55,8 +55,6 @@ constexpr bool TableFollowsFieldOrder() {
 }
 static_assert(TableFollowsFieldOrder(), "one row per field, in the order of SettingsField");
 
-const FieldSpec& Spec(SettingsField field);
-
 // The controls of the configuration page, one integer value per field.
 class SettingsView {
 public:
@@ -69,8 +67,8 @@ public:
 };
 
 // Between a field value and the integer in the file.
-int EncodeField(const FieldSpec& spec, int value);
-int DecodeField(const FieldSpec& spec, int stored);
+int EncodeField(const FieldInfo& info, int value);
+int DecodeField(const FieldInfo& info, int stored);
 
 // Sets the controls from the keys the section holds; a missing key leaves its
 // control as it was.

@@ -16,7 +16,7 @@ namespace {
 class FakeView : public SettingsView {
 public:
     FakeView() {
-        for (const FieldSpec& spec : kSettingsFields) values[spec.field] = 0;
+        for (const FieldInfo& info : kSettingsFields) values[info.field] = 0;
     }
     int Get(SettingsField field) const override { return values.at(field); }
     void Set(SettingsField field, int value) override { values[field] = value; }
