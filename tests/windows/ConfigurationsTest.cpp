@@ -390,7 +390,11 @@ TEST_F(Configurations, TheChangeMark) {
         std::function<void()> make;
     };
     const Change changes[] = {
-        {"spin edit, typed past its range", [&] { s.TypeInto(s.P().SE_Noise, "999"); }},
+        {"spin edit, typed past its range back to where it was", [&] {
+             s.P().SE_Noise.SetValue(300);
+             s.TypeInto(s.P().SE_Noise, "999");
+             EXPECT_EQ(s.P().SE_Noise.Value(), 300);
+         }},
         {"border list", [&] {
              s.P().CB_border.SetFocus();
              s.P().CB_border.SetItemIndex(0);
