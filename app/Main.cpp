@@ -1,6 +1,7 @@
 // Program entry: one instance only, the three windows, the message loop.
 #include <windows.h>
 
+#include "app/ProfileStore.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
@@ -17,7 +18,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     application.ProcessMessages();
 
     app::SystemWindowsList windowsList;
-    auto& principal = application.CreateForm<app::TF_Principal>(windowsList);
+    app::PrivateProfileStore settings(app::UserSettingsFile("Lumigrab.ini"));
+    auto& principal = application.CreateForm<app::TF_Principal>(windowsList, settings);
     auto& contador = application.CreateForm<app::TF_Contador>();
     auto& about = application.CreateForm<app::TF_About>(principal.Handle());
     principal.SetCounterWindow(&contador);

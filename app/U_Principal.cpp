@@ -1,5 +1,7 @@
 #include "app/U_Principal.h"
 
+#include <exception>
+
 #include "app/LogoPanel.h"
 #include "app/Resources.h"
 #include "app/U_Contador.h"
@@ -41,14 +43,15 @@ void DrawFolderGlyph(HDC dc, RECT r, bool enabled) {
 
 }  // namespace
 
-TF_Principal::TF_Principal(WindowsList& windowsList)
+TF_Principal::TF_Principal(WindowsList& windowsList, core::SettingsStore& settings)
     : ui::Form("TF_Principal", "TF_Principal", "Lumigrab - Version " LUMIGRAB_VERSION, 495, 422),
       TS_config(PC_01.AddPage("TS_config", "Configuration")),
       ts_Capture(PC_01.AddPage("ts_Capture", "Capture")),
       SB_inner(PA_Principal, "SB_inner", {209, 88, 21, 21}, DrawPickerGlyph),
       SB_outer(PA_Principal, "SB_outer", {309, 88, 21, 21}, DrawPickerGlyph),
       SB_arquivo(PA_Principal, "SB_arquivo", {337, 345, 21, 21}, DrawFolderGlyph),
-      windowsList_(windowsList) {
+      windowsList_(windowsList),
+      settings_(settings) {
     PopupMenu1.Add("About1", "About", [this] { About1Click(); });
     PopupMenu1.Add("N1", "-");
     PopupMenu1.Add("Exit1", "Exit", [this] { Exit1Click(); });
@@ -66,6 +69,7 @@ TF_Principal::TF_Principal(WindowsList& windowsList)
     SetUpModelIndicator();
     SetUpConfigurationPage();
     SetUpCapturePage();
+    ConnectConfigurationHandlers();
     PC_01.SetTabWidth(160);
 
     onClose = [this](ui::CloseAction& action) { FormClose(action); };
@@ -129,8 +133,9 @@ void TF_Principal::FormCreate() {
     ConfigLoaderSuppressed = false;
     BuiltInConfigName = "GRAY WITH HIGH CONTRAST";
     SettingsFileName = "Lumigrab.ini";
-    CB_config.SetItemIndex(0);
+    ReadStartupSettings();
     PC_01.SetActivePage(0);
+    CB_configExit();
 }
 
 void TF_Principal::FormClose(ui::CloseAction&) {
@@ -139,10 +144,18 @@ void TF_Principal::FormClose(ui::CloseAction&) {
 }
 
 void TF_Principal::FormDestroy() {
+    // A settings file that cannot be written is reported, but the hotkey is still released.
+    std::exception_ptr writeFailure;
+    try {
+        WriteExitSettings();
+    } catch (...) {
+        writeFailure = std::current_exception();
+    }
     if (HotkeyId != 0) {
         ::UnregisterHotKey(Handle(), int(HotkeyId));
         HotkeyId = 0;
     }
+    if (writeFailure) std::rethrow_exception(writeFailure);
 }
 
 void TF_Principal::About1Click() {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Configurations.h"
 #include "app/LogoPanel.h"
 #include "app/WindowsList.h"
 #include "core/CalculatorModel.h"
+#include "core/IniFile.h"
 #include "ui/ColorButton.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -32,7 +34,7 @@ struct ModelIndicatorItem {
 
 class TF_Principal : public ui::Form {
 public:
-    explicit TF_Principal(WindowsList& windowsList);
+    TF_Principal(WindowsList& windowsList, core::SettingsStore& settings);
 
     void SetAboutBox(TF_About* about) { aboutBox_ = about; }
     void SetCounterWindow(TF_Contador* counter) { counter_ = counter; }
@@ -49,6 +51,28 @@ public:
     void FormCreate();
     void FormClose(ui::CloseAction& action);
     void FormDestroy();
+
+    // Named configurations, the settings file and the change mark (Configurations.cpp).
+    void ReadStartupSettings();
+    void WriteExitSettings();
+    void ReadConfigSection(const std::string& name);
+    void ApplyBuiltInConfig();
+    void WriteConfigSection(const std::string& name);
+    void WriteConfigNames();
+    void CB_configEnter();
+    void CB_configExit();
+    void CB_configKeyPress(char& key);
+    void BT_saveClick();
+    void BT_deleteClick();
+    void CB_borderChange();
+    void CB_typeChange();
+    bool PC_01Changing();
+    void PC_01Change();
+    void CB_innerClick() { ShowChangeMark(); }
+    void CB_outerClick() { ShowChangeMark(); }
+    // The "config changed" label; a colour pick shows it when it starts.
+    void ShowChangeMark() { LB_changed.Show(); }
+    bool ConfigChanged() const { return LB_changed.Visible(); }
 
     std::uint32_t HotkeyId = 0;
     int FrameLimit = 3000;
@@ -157,12 +181,18 @@ private:
     void SetUpCapturePage();
     void Highlight(core::CalculatorModel model);
     ModelIndicatorItem IndicatorItem(core::CalculatorModel model);
+    void ConnectConfigurationHandlers();
+    void PruneConfigList(core::IniFile& ini);
 
     WindowsList& windowsList_;
     TF_About* aboutBox_ = nullptr;
     TF_Contador* counter_ = nullptr;
     core::CalculatorModel calculatorModel_ = core::CalculatorModel::None;
     HWND emulatorWindow_ = nullptr;
+
+    core::SettingsStore& settings_;
+    std::string nameOnEntry_;  // the name box's text when it last took the focus
+    ConfigurationPage configPage_{*this};  // after the controls it reads
 };
 
 }  // namespace app

@@ -100,9 +100,13 @@ bool SpinEdit::LeavesControl(HWND newFocus) const {
 LRESULT SpinEdit::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == Handle()) {
         switch (message) {
-        case WM_SETFOCUS:
+        case WM_SETFOCUS: {
+            // The edit box takes the focus over; the entry counts once, when it comes from outside.
+            const bool entering = LeavesControl(reinterpret_cast<HWND>(wParam));
             ::SetFocus(edit_);
+            if (entering) FireEnter();
             return 0;
+        }
         case WM_NOTIFY: {
             auto* header = reinterpret_cast<NMHDR*>(lParam);
             if (header->hwndFrom == spin_ && header->code == UDN_DELTAPOS) {

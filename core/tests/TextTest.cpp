@@ -15,3 +15,9 @@ TEST(Text, ZeroPad) {
                    Case{"10000", 4, "10000"}, Case{"", 2, "00"}})
         EXPECT_EQ(ZeroPad(c.text, c.width), c.out) << c.text;
 }
+
+TEST(Text, EqualsIgnoringCaseFoldsAsciiLettersOnly) {
+    EXPECT_TRUE(EqualsIgnoringCase("Config01", "CONFIG01"));
+    EXPECT_FALSE(EqualsIgnoringCase("ALPHA", "ALPHA "));
+    EXPECT_FALSE(EqualsIgnoringCase("[", "{"));  // '[' is not a folded letter
+}

@@ -13,6 +13,7 @@
 #include "app/U_Principal.h"
 #include "app/U_about.h"
 #include "app/Version.h"
+#include "core/MemorySettingsStore.h"
 #include "gfx/Bmp.h"
 #include "ui/DibDraw.h"
 #include "ui/SpinEdit.h"
@@ -48,7 +49,8 @@ protected:
 
     ui::Application app{"LumigrabTest"};
     FakeWindowsList windows;
-    app::TF_Principal& principal = app.CreateForm<app::TF_Principal>(windows);
+    core::MemorySettingsStore settings;
+    app::TF_Principal& principal = app.CreateForm<app::TF_Principal>(windows, settings);
     app::TF_Contador& counter = app.CreateForm<app::TF_Contador>();
     app::TF_About& about = app.CreateForm<app::TF_About>(principal.Handle());
     std::vector<std::string> errors;
@@ -220,13 +222,14 @@ TEST_F(MainWindow, WindowFrameFontsAndInitialState) {
         for (int i = 0; i < list->ItemCount(); ++i) actual.push_back(list->Item(i));
         EXPECT_EQ(actual, items);
     }
+    // Without a settings file the built-in configuration is loaded at start.
     struct Range {
         ui::SpinEdit& box;
         int min, max, step, value;
     };
-    for (const Range& r : {Range{principal.SE_contrast, -5000, 5000, 50, 0}, Range{principal.SE_Lightness, -5000, 5000, 50, 0},
-                           Range{principal.SE_Darkness, -5000, 5000, 50, 0}, Range{principal.SE_Noise, 0, 300, 10, 0},
-                           Range{principal.RX_int_cap, 10, 10000, 10, 10}, Range{principal.RX_int_gif, 100, 30000, 10, 100}}) {
+    for (const Range& r : {Range{principal.SE_contrast, -5000, 5000, 50, 350}, Range{principal.SE_Lightness, -5000, 5000, 50, -50},
+                           Range{principal.SE_Darkness, -5000, 5000, 50, -50}, Range{principal.SE_Noise, 0, 300, 10, 0},
+                           Range{principal.RX_int_cap, 10, 10000, 10, 100}, Range{principal.RX_int_gif, 100, 30000, 10, 200}}) {
         SCOPED_TRACE(r.box.Name());
         EXPECT_EQ(r.box.MinValue(), r.min);
         EXPECT_EQ(r.box.MaxValue(), r.max);
@@ -426,7 +429,8 @@ TEST_F(MainWindow, CounterWindowIsATinyHiddenTopmostPanel) {
 TEST(Activation, EachActivationDetectsTheStandInsModel) {
     ui::Application app("LumigrabActivationTest");
     app::SystemWindowsList windows;
-    auto& principal = app.CreateForm<app::TF_Principal>(windows);
+    core::MemorySettingsStore settings;
+    auto& principal = app.CreateForm<app::TF_Principal>(windows, settings);
     int activations = 0;
     app.onActivate = [&] {
         ++activations;

@@ -103,6 +103,17 @@ TEST_F(RichControls, SpinEditExitSeesTheTypedValueThenClamps) {
     EXPECT_EQ(noise.Text(), "0");
 }
 
+TEST_F(RichControls, SpinEditEntryAndExitFireOnceWhereverTheFocusLands) {
+    ui::SpinEdit contrast(form, "SE_contrast", {8, 208, 62, 21}, -5000, 5000, 50, 0);
+    Track(contrast);
+    contrast.SetFocus();  // the box hands the focus to its edit part
+    elsewhere.SetFocus();
+    ::SetFocus(contrast.EditHandle());
+    elsewhere.SetFocus();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter SE_contrast", "exit SE_contrast", "enter SE_contrast",
+                                                "exit SE_contrast"}));
+}
+
 TEST_F(RichControls, SpinEditProgramValuesAreClampedWithoutEvents) {
     ui::SpinEdit gif(form, "RX_int_gif", {261, 276, 71, 21}, 100, 30000, 10, 100);
     int changes = 0;
