@@ -55,6 +55,8 @@ enum class Disposal : std::uint8_t { NoneSpecified = 0, LeaveInPlace = 1, Restor
 class TGIFGraphicControlExtension final : public TGIFExtension {
 public:
     static constexpr std::uint8_t kLabel = 0xF9;
+    // The longest delay the block holds, in hundredths.
+    static constexpr int kMaxDelay = 0xFFFF;
 
     // Becomes the frame's graphic control when the frame has none yet; the
     // creator appends it to the frame's extension list.

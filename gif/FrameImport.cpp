@@ -120,7 +120,7 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
 }
 
 std::uint16_t DelayHundredths(int intervalMs) {
-    const int ms = std::clamp(intervalMs, 0, 655350);
+    const int ms = std::clamp(intervalMs, 0, TGIFGraphicControlExtension::kMaxDelay * 10);
     int hundredths = ms / 10;
     const int rest = ms % 10;
     if (rest > 5 || (rest == 5 && hundredths % 2 == 1)) ++hundredths;

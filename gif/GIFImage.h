@@ -190,8 +190,9 @@ public:
     bool RoomForTransparent() const;
     // An index to use as this frame's transparent colour; may append black to a table.
     int TransparentSlot();
-    // Cuts transparent rows and columns off the edges; a frame left without a visible pixel is cleared.
-    void TrimFrame();
+    // Cuts transparent rows and columns off the edges. Returns false when no pixel is
+    // visible; the frame is then cut to its transparent top-left pixel.
+    bool TrimFrame();
 
     // Deletes the extensions, empties the local table, frees the pixels, size 0 x 0.
     void Clear();

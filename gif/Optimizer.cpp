@@ -668,8 +668,8 @@ void TGIFSubImage::MaskAgainst(TGIFSubImage* previous) {
     bitmap_.reset();
 }
 
-void TGIFSubImage::TrimFrame() {
-    if (IsEmpty() || !Transparent()) return;
+bool TGIFSubImage::TrimFrame() {
+    if (IsEmpty() || !Transparent()) return true;
     const auto t = std::uint8_t(TransparentIndex());
     const std::size_t width = width_;
     // The box around every pixel that is not transparent: the same cut as taking whole
@@ -685,13 +685,16 @@ void TGIFSubImage::TrimFrame() {
         if (top < 0) top = y;
         bottom = y;
     }
-    if (top < 0) {
-        Clear();
-        return;
+    const bool visible = top >= 0;
+    if (!visible) {
+        // One transparent pixel remains, so the frame can still carry its time.
+        left = 0;
+        right = 1;
+        top = bottom = 0;
     }
     const std::size_t newWidth = right - left;
     const int newHeight = bottom - top + 1;
-    if (newWidth == width && newHeight == height_) return;
+    if (newWidth == width && newHeight == height_) return visible;
 
     std::vector<std::uint8_t> cropped(newWidth * std::size_t(newHeight));
     for (int y = 0; y < newHeight; ++y)
@@ -703,6 +706,7 @@ void TGIFSubImage::TrimFrame() {
     width_ = std::uint16_t(newWidth);
     height_ = std::uint16_t(newHeight);
     bitmap_.reset();
+    return visible;
 }
 
 // Image
@@ -725,6 +729,25 @@ private:
     int total_;
     int done_ = 0;
 };
+
+// A frame that shows nothing hands the time it stays on screen to the frame before it.
+// Returns whether all of it went; what would pass the largest delay a file holds stays
+// with the frame, which is then kept.
+bool HandOnDelay(TGIFImageList& frames, int index) {
+    TGIFGraphicControlExtension* own = frames[index].GraphicControlExtension();
+    const int delay = own ? own->Delay() : 0;
+    if (delay == 0) return true;
+    TGIFGraphicControlExtension* before = index > 0 ? frames[index - 1].GraphicControlExtension() : nullptr;
+    if (!before) return false;
+    const int total = before->Delay() + delay;
+    if (total <= TGIFGraphicControlExtension::kMaxDelay) {
+        before->SetDelay(std::uint16_t(total));
+        return true;
+    }
+    before->SetDelay(TGIFGraphicControlExtension::kMaxDelay);
+    own->SetDelay(std::uint16_t(total - TGIFGraphicControlExtension::kMaxDelay));
+    return false;
+}
 
 bool IsNeedlessControl(const TGIFGraphicControlExtension& control, bool singleFrame) {
     return (control.Delay() == 0 || singleFrame) && !control.Transparent() && !control.UserInput() &&
@@ -783,18 +806,8 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
         if (options & compact::TrimBorders) {
             for (int k = frames_.Count() - 1; k >= 0; --k) {
                 TGIFSubImage& frame = frames_[k];
-                if (!frame.IsEmpty() && frame.Transparent()) {
-                    const TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
-                    const std::uint16_t delay = control ? control->Delay() : 0;
-                    frame.TrimFrame();
-                    if (frame.IsEmpty()) {
-                        // The time the removed frame stayed on screen goes to the frame before it.
-                        if (k > 0)
-                            if (TGIFGraphicControlExtension* before = frames_[k - 1].GraphicControlExtension())
-                                before->SetDelay(std::uint16_t(before->Delay() + delay));
-                        frames_.Delete(k);
-                    }
-                }
+                if (!frame.IsEmpty() && frame.Transparent() && !frame.TrimFrame() && HandOnDelay(frames_, k))
+                    frames_.Delete(k);
                 progress.Step();
             }
         }

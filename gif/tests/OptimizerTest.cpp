@@ -201,14 +201,20 @@ TEST(CompactFrames, IdenticalFramesCollapseIntoTheFirstKeepingTheirTime) {
     ExpectSameShow(before, Seen(image));
 }
 
-TEST(CompactFrames, RemovedDelaysWrapAtSixteenBits) {
+TEST(CompactFrames, ADelayThatWouldPassSixteenBitsStaysOnItsOwnFrame) {
     TGIFImage image;
     Add(image, {0, 0, 2, 2, Filled(4, 0), {kBlack, kWhite}, 65530});
     Add(image, {0, 0, 2, 2, Filled(4, 0), {kBlack, kWhite}, 10});
+    const auto before = Seen(image);
     image.UnifyColorTables();
     Compact(image);
-    ASSERT_EQ(image.Images().Count(), 1);
-    EXPECT_EQ(image.Images()[0].GraphicControlExtension()->Delay(), 4);
+    ASSERT_EQ(image.Images().Count(), 2);
+    EXPECT_EQ(image.Images()[0].GraphicControlExtension()->Delay(), 65535);
+    EXPECT_EQ(image.Images()[1].GraphicControlExtension()->Delay(), 5);
+    // What stays of the second frame is one transparent pixel.
+    EXPECT_EQ(image.Images()[1].BoundsRect(), (Rect{0, 0, 1, 1}));
+    EXPECT_TRUE(image.Images()[1].Transparent());
+    ExpectSameShow(before, Seen(image));
 }
 
 TEST(CompactFrames, AChangedAreaIsCutToItsRectangleWithUnchangedPixelsTransparent) {
