@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,12 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The common part of two rectangles; false when they share no pixel.
+inline bool IntersectRect(const Rect& a, const Rect& b, Rect& result) {
+    result = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return result.left < result.right && result.top < result.bottom;
+}
 
 // An ordered list that owns its items.
 template <class T>
@@ -183,7 +190,7 @@ public:
 
     int NeededVersion() const override;
 
-    // Compaction of animations (Optimizer.cpp).
+    // Compaction of animations (MaskAndTrimFrames.cpp).
     // Pixels that show the same colour as `previous` shows at their place become transparent.
     void MaskAgainst(TGIFSubImage* previous);
     // The active table can take one more entry for a transparent colour.
@@ -211,6 +218,12 @@ private:
     TGIFGraphicControlExtension* graphicControl_ = nullptr;
     std::optional<gfx::Bitmap> bitmap_;
 };
+
+// How the frame leaves the screen after its time (NoneSpecified without a graphic control block).
+inline Disposal DisposalOf(const TGIFSubImage& frame) {
+    const TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
+    return control ? control->Disposal() : Disposal::NoneSpecified;
+}
 
 class TGIFTrailer final : public TGIFItem {
 public:
@@ -256,9 +269,9 @@ public:
     void GifCopy(const TGIFImage& source);
     std::unique_ptr<Graphic> Clone() const override;
 
-    // One global table, sorted by use, for all frames (Optimizer.cpp).
+    // One global table, sorted by use, for all frames (UnifyColorTables.cpp).
     void UnifyColorTables();
-    // Makes an animation smaller without changing what it shows (Optimizer.cpp).
+    // Makes an animation smaller without changing what it shows (CompactFrames.cpp).
     void CompactFrames(CompactOptions options, ReductionMethod reduction, DitherKind dithering, int paletteBits);
 
     // The whole file; "Unsupported GIF version" without frames.

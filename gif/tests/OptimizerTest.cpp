@@ -40,7 +40,7 @@ TGIFSubImage& Add(TGIFImage& image, const FrameDraft& draft) {
     if (draft.delay >= 0 || draft.transparent >= 0 || draft.disposal != 0) {
         auto& control = frame->AddExtension<TGIFGraphicControlExtension>();
         control.SetDelay(std::uint16_t(std::max(draft.delay, 0)));
-        control.SetDisposal(draft.disposal);
+        control.SetDisposal(Disposal(draft.disposal));
         if (draft.transparent >= 0) {
             control.SetTransparent(true);
             control.SetTransparentIndex(draft.transparent);
@@ -427,7 +427,7 @@ TEST(CompactFrames, RestoringIsOnlyDroppedWhenTheNextFrameCoversTheWholeArea) {
         Add(image, {0, 0, 1, 1, {1}, {}, 10});
         const auto before = Seen(image);
         Compact(image, compact::StripExtras);
-        EXPECT_EQ(image.Images()[0].GraphicControlExtension()->Disposal(), c.disposalAfter);
+        EXPECT_EQ(int(image.Images()[0].GraphicControlExtension()->Disposal()), c.disposalAfter);
         ExpectSameShow(before, Seen(image));
     }
 }
