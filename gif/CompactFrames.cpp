@@ -7,25 +7,11 @@
 #include "gif/CheaperTransparentPixels.h"
 #include "gif/GIFImage.h"
 #include "gif/PixelScan.h"
+#include "gif/Progress.h"
 
 namespace gif {
 
 namespace {
-
-// Reports "Optimizing..." against six steps per frame.
-class CompactProgress {
-public:
-    CompactProgress(const std::function<void(int)>& report, int frames) : report_(report), total_(6 * frames) {}
-    void Step() {
-        ++done_;
-        report_(std::min(100, (done_ * 200 + total_) / (2 * total_)));
-    }
-
-private:
-    const std::function<void(int)>& report_;
-    int total_;
-    int done_ = 0;
-};
 
 // A frame that shows nothing hands the time it stays on screen to the frame before it.
 // Returns whether all of it went; what would pass the largest delay a file holds stays
@@ -55,12 +41,9 @@ bool IsNeedlessControl(const TGIFGraphicControlExtension& control, bool singleFr
 
 void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction, DitherKind, int) {
     if (frames_.Empty()) return;
-    const std::function<void(int)> report = [this](int percent) {
-        Progress(ProgressStage::Running, percent, msg::Optimizing);
-    };
-    CompactProgress progress(report, frames_.Count());
-    Progress(ProgressStage::Starting, 0, msg::Optimizing);
-    try {
+    // Six steps per frame.
+    ScopedProgress progress(*this, msg::Optimizing, 6 * frames_.Count());
+    {
         if (options & compact::SortTables) {
             if (GlobalColorMap().Count() > 0) GlobalColorMap().SortByUse();
             for (int i = 0; i < frames_.Count(); ++i) {
@@ -135,12 +118,9 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
         if (!(options & compact::StripExtras) && (options & compact::RequantizeColors) &&
             reduction == ReductionMethod::FixedPalette)
             throw GIFException(msg::InvalidReduction);
-    } catch (...) {
-        Progress(ProgressStage::Ending, 0, msg::Optimizing);
-        throw;
     }
     cachedBitmap_.reset();
-    Progress(ProgressStage::Ending, 100, msg::Optimizing);
+    progress.Complete();
 }
 
 }  // namespace gif
