@@ -66,9 +66,8 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
                 TGIFGraphicControlExtension* control = frames_[i].GraphicControlExtension();
                 TGIFSubImage& next = frames_[i + 1];
                 if (!control || !RestoresArea(control->Disposal())) continue;
-                Rect common;
-                if (!next.Transparent() && DisposalOf(next) != Disposal::RestorePrevious &&
-                    IntersectRect(frames_[i].BoundsRect(), next.BoundsRect(), common) &&
+                const Rect common = Intersection(frames_[i].BoundsRect(), next.BoundsRect());
+                if (!next.Transparent() && DisposalOf(next) != Disposal::RestorePrevious && !common.Empty() &&
                     common == frames_[i].BoundsRect())
                     control->SetDisposal(Disposal::NoneSpecified);
             }

@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "gfx/Bitmap.h"
+#include "gfx/Rect.h"
 #include "gif/ColorMap.h"
 #include "gif/CompactOptions.h"
 #include "gif/Extensions.h"
@@ -29,16 +29,7 @@ inline PixelCoding DefaultPixelCoding = PixelCoding::LzwCoding;
 // Receives every warning of an image: who reported it, severity (always 1), text.
 using WarningHandler = std::function<void(const void* sender, int severity, const std::string& message)>;
 
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// The common part of two rectangles; false when they share no pixel.
-inline bool IntersectRect(const Rect& a, const Rect& b, Rect& result) {
-    result = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    return result.left < result.right && result.top < result.bottom;
-}
+using gfx::Rect;
 
 // An ordered list that owns its items.
 template <class T>

@@ -70,8 +70,8 @@ int TGIFSubImage::TransparentSlot() {
 void TGIFSubImage::MaskAgainst(TGIFSubImage* previous) {
     if (IsEmpty() || !previous || previous->IsEmpty()) return;
     if (RestoresArea(DisposalOf(*previous))) return;
-    Rect area;
-    if (!IntersectRect(BoundsRect(), previous->BoundsRect(), area)) return;
+    const Rect area = Intersection(BoundsRect(), previous->BoundsRect());
+    if (area.Empty()) return;
 
     const bool wasTransparent = Transparent();
     bool pending = false;
