@@ -86,29 +86,27 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
 
     TGIFImage& image = *frame.Image();
     RowProgress progress(image, frame.Height());
-    {
-        gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
-                                 ? source
-                                 : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
+    gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
+                             ? source
+                             : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
 
-        TDIBReader reader(bitmap, bitmap.Format());
-        switch (bitmap.Format()) {
-            case gfx::PixelFormat::Bits8:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices8(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits4:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices4(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits1:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices1(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits24: CopyColors24(reader, frame, progress); break;
-        }
-        frame.SetBitmap(std::move(bitmap));
+    TDIBReader reader(bitmap, bitmap.Format());
+    switch (bitmap.Format()) {
+        case gfx::PixelFormat::Bits8:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices8(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits4:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices4(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits1:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices1(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits24: CopyColors24(reader, frame, progress); break;
     }
+    frame.SetBitmap(std::move(bitmap));
     progress.Complete();
 }
 
