@@ -14,8 +14,6 @@ namespace {
 constexpr std::int64_t kCountLimit = std::numeric_limits<std::int32_t>::max();
 constexpr int kUnassigned = 256;
 
-std::uint32_t ColorKey(const gfx::Rgb& c) { return c.ToColor(); }
-
 int ColorSum(std::uint32_t key) { return gfx::RedOf(key) + gfx::GreenOf(key) + gfx::BlueOf(key); }
 
 // One entry of a table being unified.
