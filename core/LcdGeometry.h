@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/CalculatorModel.h"
+#include "gfx/Rect.h"
 
 namespace core {
 
@@ -33,12 +34,7 @@ std::optional<LcdGeometryEntry> LcdGeometryFor(CalculatorModel model, EmulatorVi
 
 enum class BorderMode { Without = 0, OneBorder = 1, TwoBorders = 2 };
 
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+using gfx::Rect;
 
 // How a grab builds its bitmap: size, rectangles drawn in order (outer-colour edge,
 // inner-colour fill), then the LCD copied to `lcd`.

@@ -2,10 +2,13 @@
 
 #include <array>
 
-#include "effects/ClampByte.h"
 #include "effects/Random.h"
+#include "gfx/PixelMath.h"
 
 namespace effects {
+
+using gfx::ClampByte;
+
 namespace {
 
 using ByteMap = std::array<std::uint8_t, 256>;

@@ -2,20 +2,14 @@
 
 #include <cstring>
 
+#include "gfx/LittleEndian.h"
+
 namespace gfx {
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kFileHeaderSize = kBmpFileHeaderSize;
+constexpr std::size_t kInfoHeaderSize = kBmpInfoHeaderSize;
 constexpr std::uint32_t kBiRgb = 0;
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-}
 
 class Reader {
 public:
@@ -40,34 +34,42 @@ private:
 
 }  // namespace
 
+void AppendBmpFileHeader(std::vector<std::uint8_t>& out, std::size_t fileSize, std::size_t bitsOffset) {
+    out.push_back('B');
+    out.push_back('M');
+    Append32(out, std::uint32_t(fileSize));
+    Append32(out, 0);
+    Append32(out, std::uint32_t(bitsOffset));
+}
+
+void AppendBmpInfoHeader(std::vector<std::uint8_t>& out, const BmpInfo& info) {
+    Append32(out, kInfoHeaderSize);
+    Append32(out, std::uint32_t(info.width));
+    Append32(out, std::uint32_t(info.height));
+    Append16(out, 1);
+    Append16(out, std::uint16_t(info.bitsPerPixel));
+    Append32(out, kBiRgb);
+    Append32(out, info.imageSize);
+    Append32(out, 0);
+    Append32(out, 0);
+    Append32(out, info.colorsUsed);
+    Append32(out, info.colorsImportant);
+}
+
+void AppendBmpColor(std::vector<std::uint8_t>& out, Rgb color) {
+    out.insert(out.end(), {color.blue, color.green, color.red, 0});
+}
+
 std::vector<std::uint8_t> SaveBmp(const Bitmap& bitmap) {
     const std::size_t tableEntries = bitmap.ColorTable().size();
     const std::size_t bitsOffset = kFileHeaderSize + kInfoHeaderSize + 4 * tableEntries;
     const auto bits = bitmap.Bits();
     std::vector<std::uint8_t> out;
     out.reserve(bitsOffset + bits.size());
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, std::uint32_t(bitsOffset + bits.size()));
-    Put32(out, 0);
-    Put32(out, std::uint32_t(bitsOffset));
-    Put32(out, kInfoHeaderSize);
-    Put32(out, std::uint32_t(bitmap.Width()));
-    Put32(out, std::uint32_t(bitmap.Height()));
-    Put16(out, 1);
-    Put16(out, std::uint16_t(BitsPerPixel(bitmap.Format())));
-    Put32(out, kBiRgb);
-    Put32(out, std::uint32_t(bits.size()));
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, std::uint32_t(tableEntries));
-    Put32(out, 0);
-    for (const Rgb& c : bitmap.ColorTable()) {
-        out.push_back(c.blue);
-        out.push_back(c.green);
-        out.push_back(c.red);
-        out.push_back(0);
-    }
+    AppendBmpFileHeader(out, bitsOffset + bits.size(), bitsOffset);
+    AppendBmpInfoHeader(out, {bitmap.Width(), bitmap.Height(), BitsPerPixel(bitmap.Format()),
+                              std::uint32_t(bits.size()), std::uint32_t(tableEntries), 0});
+    for (const Rgb& c : bitmap.ColorTable()) AppendBmpColor(out, c);
     out.insert(out.end(), bits.begin(), bits.end());
     return out;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "gfx/LittleEndian.h"
 #include "gif/GIFException.h"
 
 // Little-endian byte access to streams, as the GIF file layout needs it.
@@ -12,19 +13,13 @@ namespace gif::io {
 
 inline void PutByte(std::ostream& s, std::uint8_t b) { s.put(char(b)); }
 
-inline void PutWord(std::ostream& s, std::uint16_t w) {
-    const char bytes[2] = {char(w & 0xFF), char(w >> 8)};
-    s.write(bytes, 2);
-}
-
-inline void PutLong(std::ostream& s, std::uint32_t v) {
-    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-    s.write(bytes, 4);
-}
-
 inline void PutBytes(std::ostream& s, std::span<const std::uint8_t> bytes) {
     s.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+
+inline void PutWord(std::ostream& s, std::uint16_t w) { PutBytes(s, gfx::LittleEndian<2>(w)); }
+
+inline void PutLong(std::ostream& s, std::uint32_t v) { PutBytes(s, gfx::LittleEndian<4>(v)); }
 
 // Reads exactly count bytes; fewer raise "Premature end of data".
 inline std::vector<std::uint8_t> GetBytes(std::istream& s, std::size_t count) {

@@ -5,6 +5,7 @@
 
 #include "gfx/Color.h"
 #include "gfx/Palette.h"
+#include "gfx/PixelMath.h"
 
 // Colour lookups: map a colour to the index of a palette entry. The ditherers call
 // one of them for every pixel, so each concrete lookup has an inline Match that the
@@ -60,13 +61,13 @@ private:
     std::vector<std::int16_t> cellCache_;  // 32768 cells, -1 = not decided yet
 };
 
-// 256 greys by luminance (77, 150, 29) / 256.
+// 256 greys by luminance.
 class TGrayScaleLookup final : public TColorLookup {
 public:
     TGrayScaleLookup() : TColorLookup(256, LookupKind::GrayScale) {}
 
     static std::uint8_t Match(std::uint8_t red, std::uint8_t green, std::uint8_t blue, gfx::Rgb& out) {
-        const auto g = std::uint8_t((77 * red + 150 * green + 29 * blue) >> 8);
+        const auto g = std::uint8_t(gfx::GreyOf(red, green, blue));
         out = {g, g, g};
         return g;
     }
@@ -82,7 +83,7 @@ public:
 
     static std::uint8_t Match(std::uint8_t red, std::uint8_t green, std::uint8_t blue, gfx::Rgb& out) {
         // Without a branch: under error diffusion the choice is as good as random.
-        const int white = 77 * red + 150 * green + 29 * blue > 32512;
+        const int white = gfx::IsWhite(red, green, blue);
         const auto level = std::uint8_t(-white & 255);
         out = {level, level, level};
         return std::uint8_t(white);

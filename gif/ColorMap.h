@@ -69,7 +69,7 @@ public:
     virtual std::vector<TUsageRecord> CountUsage() const = 0;
     // Rewrites every pixel p of the frames that use this table to translation[p].
     virtual void RemapPixels(std::span<const std::uint8_t, 256> translation) = 0;
-    // Orders the entries by descending use and drops those no pixel uses (Optimizer.cpp).
+    // Orders the entries by descending use and drops those no pixel uses (SortTablesByUse.cpp).
     virtual void SortByUse();
     virtual void TableChanged() = 0;
 

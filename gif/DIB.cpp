@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "gfx/Bmp.h"
 #include "gif/GIFException.h"
 
 namespace gif {
-namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-}  // namespace
 
 void TDIB::CheckRow(int row) const {
     if (row < 0 || row >= height_) throw GIFException("Scan line index out of range");
@@ -43,23 +33,10 @@ TDIBWriter::TDIBWriter(gfx::Bitmap& target, gfx::PixelFormat format, int width, 
 void TDIBWriter::MakeBlocks() {
     const bool indexed = PixelFormat() == gfx::PixelFormat::Bits8;
     header_.clear();
-    Put32(header_, kInfoHeaderSize);
-    Put32(header_, std::uint32_t(Width()));
-    Put32(header_, std::uint32_t(Height()));  // positive: rows are stored bottom-up
-    Put16(header_, 1);
-    Put16(header_, std::uint16_t(gfx::BitsPerPixel(PixelFormat())));
-    Put32(header_, 0);  // no compression
-    Put32(header_, 0);  // image size
-    Put32(header_, 0);
-    Put32(header_, 0);
-    Put32(header_, indexed ? 256 : 0);
-    Put32(header_, indexed ? std::uint32_t(palette_.size()) : 0);
-    if (indexed) {
-        for (std::size_t i = 0; i < 256; ++i) {
-            const gfx::Rgb c = i < palette_.size() ? palette_[i] : gfx::Rgb{};
-            header_.insert(header_.end(), {c.blue, c.green, c.red, 0});
-        }
-    }
+    gfx::AppendBmpInfoHeader(header_, {Width(), Height(), gfx::BitsPerPixel(PixelFormat()), 0,
+                                       indexed ? 256u : 0u, indexed ? std::uint32_t(palette_.size()) : 0u});
+    if (indexed)
+        for (std::size_t i = 0; i < 256; ++i) gfx::AppendBmpColor(header_, i < palette_.size() ? palette_[i] : gfx::Rgb{});
     pixels_.emplace(Width(), Height(), PixelFormat());
 }
 
@@ -76,11 +53,7 @@ std::vector<std::uint8_t> TDIBWriter::MemoryFile() const {
     const std::size_t offset = kFileHeaderSize + header_.size();
     std::vector<std::uint8_t> file;
     file.reserve(offset + bits.size());
-    file.push_back('B');
-    file.push_back('M');
-    Put32(file, std::uint32_t(offset + bits.size()));
-    Put32(file, 0);
-    Put32(file, std::uint32_t(offset));
+    gfx::AppendBmpFileHeader(file, offset + bits.size(), offset);
     file.insert(file.end(), header_.begin(), header_.end());
     file.insert(file.end(), bits.begin(), bits.end());
     return file;

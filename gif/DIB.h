@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gfx/Bitmap.h"
+#include "gfx/Bmp.h"
 #include "gfx/Palette.h"
 
 // Row access to the pixels of a conversion: a reader over an existing bitmap and a
@@ -50,8 +51,8 @@ private:
 // the target and frees the blocks.
 class TDIBWriter final : public TDIB {
 public:
-    static constexpr std::size_t kInfoHeaderSize = 40;
-    static constexpr std::size_t kFileHeaderSize = 14;
+    static constexpr std::size_t kInfoHeaderSize = gfx::kBmpInfoHeaderSize;
+    static constexpr std::size_t kFileHeaderSize = gfx::kBmpFileHeaderSize;
 
     TDIBWriter(gfx::Bitmap& target, gfx::PixelFormat format, int width, int height, const gfx::Palette* palette);
 

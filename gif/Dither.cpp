@@ -4,9 +4,12 @@
 #include <cstring>
 #include <utility>
 
-#include "effects/ClampByte.h"
+#include "gfx/PixelMath.h"
 
 namespace gif {
+
+using gfx::ClampByte;
+
 namespace {
 
 // Calls f with the concrete lookup, so that the row loops call its Match inline.
@@ -284,7 +287,7 @@ void TDiffusionDitherer::DiffuseRowMonochrome(const std::uint8_t* source, std::u
     for (int c = 0; c < 3; ++c) value[c] = ClampByte(source[3 * x + 2 - c] + (carried->lane[c] + kHalf) / K.divisor);
 
     for (int n = 0; n < width; ++n, x += Step, carried += Step) {
-        const int white = 77 * value[0] + 150 * value[1] + 29 * value[2] > 32512;
+        const int white = gfx::IsWhite(value[0], value[1], value[2]);
         int next[3] = {};
         if (n + 1 < width) {
             const std::uint8_t* p = source + 3 * (x + Step);
@@ -369,7 +372,7 @@ void TDiffusionDitherer::DiffuseRowGrey(const std::uint8_t* source, std::uint8_t
             const int product = scaled[c] - greyTerm;
             value[c] = ClampByte(p[2 - c] + (product >> kShift) - (product >> 31));
         }
-        grey = (77 * value[0] + 150 * value[1] + 29 * value[2]) >> 8;
+        grey = gfx::GreyOf(value[0], value[1], value[2]);
         indices[x] = std::uint8_t(grey);
         const int error[3] = {value[0] - grey, value[1] - grey, value[2] - grey};
         // The spare entries beyond the row's end make carried[Step] safe to read.

@@ -104,8 +104,8 @@ void TGIFGraphicControlExtension::SetTransparentIndex(int index) {
     transparentIndex_ = std::uint8_t(index);
 }
 
-void TGIFGraphicControlExtension::SetDisposal(int disposal) {
-    packed_ = std::uint8_t((packed_ & ~0x1C) | ((disposal & 7) << 2));
+void TGIFGraphicControlExtension::SetDisposal(gif::Disposal disposal) {
+    packed_ = std::uint8_t((packed_ & ~0x1C) | ((int(disposal) & 7) << 2));
 }
 
 void TGIFGraphicControlExtension::WriteBody(std::ostream& stream) const {

@@ -50,11 +50,20 @@ private:
     TGIFSubImage& frame_;
 };
 
+// What becomes of a frame's area once its time is over. The field has three bits; files
+// may hold the reserved values 4 to 7, which viewers treat as NoneSpecified.
 enum class Disposal : std::uint8_t { NoneSpecified = 0, LeaveInPlace = 1, RestoreBackground = 2, RestorePrevious = 3 };
+
+// The frame stays on screen under the next one.
+constexpr bool LeavesAreaAsItIs(Disposal d) { return d == Disposal::NoneSpecified || d == Disposal::LeaveInPlace; }
+// The frame's area goes back to the backdrop or to what was there before.
+constexpr bool RestoresArea(Disposal d) { return d == Disposal::RestoreBackground || d == Disposal::RestorePrevious; }
 
 class TGIFGraphicControlExtension final : public TGIFExtension {
 public:
     static constexpr std::uint8_t kLabel = 0xF9;
+    // The longest delay the block holds, in hundredths.
+    static constexpr int kMaxDelay = 0xFFFF;
 
     // Becomes the frame's graphic control when the frame has none yet; the
     // creator appends it to the frame's extension list.
@@ -72,8 +81,9 @@ public:
     void SetTransparentIndex(int index);
     std::uint16_t Delay() const { return delay_; }
     void SetDelay(std::uint16_t hundredths) { delay_ = hundredths; }
-    int Disposal() const { return (packed_ >> 2) & 0x07; }
-    void SetDisposal(int disposal);
+    gif::Disposal Disposal() const { return gif::Disposal((packed_ >> 2) & 0x07); }
+    // Only the three bits of the field are kept.
+    void SetDisposal(gif::Disposal disposal);
     bool UserInput() const { return packed_ & 0x02; }
 
     void LoadFromStream(std::istream& stream) override;

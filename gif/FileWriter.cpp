@@ -4,6 +4,7 @@
 #include "gif/ByteIO.h"
 #include "gif/Encoders.h"
 #include "gif/GIFImage.h"
+#include "gif/Progress.h"
 
 namespace gif {
 
@@ -47,20 +48,14 @@ void TGIFSubImage::SaveToStream(std::ostream& stream) const {
 void TGIFTrailer::SaveToStream(std::ostream& stream) const { io::PutByte(stream, 0x3B); }
 
 void TGIFImage::SaveToStream(std::ostream& stream) const {
-    Progress(ProgressStage::Starting, 0, msg::Saving);
-    try {
-        header_->SaveToStream(stream);
-        const int count = frames_.Count();
-        for (int i = 0; i < count; ++i) {
-            frames_[i].SaveToStream(stream);
-            Progress(ProgressStage::Running, (200 * (i + 1) + count) / (2 * count), msg::Saving);
-        }
-        TGIFTrailer(nullptr).SaveToStream(stream);
-    } catch (...) {
-        Progress(ProgressStage::Ending, 0, msg::Saving);
-        throw;
+    ScopedProgress progress(*this, msg::Saving, frames_.Count());
+    header_->SaveToStream(stream);
+    for (int i = 0; i < frames_.Count(); ++i) {
+        frames_[i].SaveToStream(stream);
+        progress.Step();
     }
-    Progress(ProgressStage::Ending, 100, msg::Saving);
+    TGIFTrailer(nullptr).SaveToStream(stream);
+    progress.Complete();
 }
 
 }  // namespace gif

@@ -6,27 +6,23 @@
 
 #include "gif/DIB.h"
 #include "gif/GIFImage.h"
+#include "gif/Progress.h"
 #include "gif/Reduction.h"
 
 namespace gif {
 namespace {
 
-// "Converting..." to the image's progress event, every 32 rows, in percent of the rows.
+// "Converting..." to the image's progress event, every 32 rows, in whole percent of the rows.
 class RowProgress {
 public:
-    RowProgress(const TGIFImage& image, int rows) : image_(image), rows_(rows) {
-        image_.ReportProgress(ProgressStage::Starting, 0, msg::Converting);
-    }
+    RowProgress(const TGIFImage& image, int rows) : progress_(image, msg::Converting, rows), rows_(rows) {}
     void RowsDone(int done) const {
-        if (done % 32 == 0 && done < rows_)
-            image_.ReportProgress(ProgressStage::Running, done * 100 / rows_, msg::Converting);
+        if (done % 32 == 0 && done < rows_) progress_.Running(done * 100 / rows_);
     }
-    void Finish(bool completed) const {
-        image_.ReportProgress(ProgressStage::Ending, completed ? 100 : 0, msg::Converting);
-    }
+    void Complete() { progress_.Complete(); }
 
 private:
-    const TGIFImage& image_;
+    ScopedProgress progress_;
     int rows_;
 };
 
@@ -89,38 +85,33 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
     frame.SetHeight(source.Height());
 
     TGIFImage& image = *frame.Image();
-    const RowProgress progress(image, frame.Height());
-    try {
-        gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
-                                 ? source
-                                 : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
+    RowProgress progress(image, frame.Height());
+    gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
+                             ? source
+                             : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
 
-        TDIBReader reader(bitmap, bitmap.Format());
-        switch (bitmap.Format()) {
-            case gfx::PixelFormat::Bits8:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices8(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits4:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices4(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits1:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices1(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits24: CopyColors24(reader, frame, progress); break;
-        }
-        frame.SetBitmap(std::move(bitmap));
-    } catch (...) {
-        progress.Finish(false);
-        throw;
+    TDIBReader reader(bitmap, bitmap.Format());
+    switch (bitmap.Format()) {
+        case gfx::PixelFormat::Bits8:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices8(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits4:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices4(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits1:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices1(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits24: CopyColors24(reader, frame, progress); break;
     }
-    progress.Finish(true);
+    frame.SetBitmap(std::move(bitmap));
+    progress.Complete();
 }
 
 std::uint16_t DelayHundredths(int intervalMs) {
-    const int ms = std::clamp(intervalMs, 0, 655350);
+    const int ms = std::clamp(intervalMs, 0, TGIFGraphicControlExtension::kMaxDelay * 10);
     int hundredths = ms / 10;
     const int rest = ms % 10;
     if (rest > 5 || (rest == 5 && hundredths % 2 == 1)) ++hundredths;

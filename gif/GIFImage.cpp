@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "gif/FrameImport.h"
+#include "gif/Progress.h"
 
 namespace gif {
 namespace {
@@ -13,8 +14,6 @@ constexpr int kMaxDimension = 0xFFFF;
 void CheckDimension(int value) {
     if (value < 0 || value > kMaxDimension) throw GIFException(msg::InvalidImageDimensions);
 }
-
-int RoundedPercent(int done, int total) { return total > 0 ? (done * 200 + total) / (2 * total) : 100; }
 
 }  // namespace
 
@@ -262,23 +261,22 @@ void TGIFImage::GifCopy(const TGIFImage& source) {
     OnProgress = source.OnProgress;
     WarningHandler = source.WarningHandler;
     try {
-        Progress(ProgressStage::Starting, 0, msg::Copying);
+        const int count = source.frames_.Count();
+        ScopedProgress progress(*this, msg::Copying, count);
         header_->Assign(*source.header_);
         PainterPriority = source.PainterPriority;
         BackdropColor = source.BackdropColor;
         DrawFlags = source.DrawFlags;
         Reduction = source.Reduction;
         Dithering = source.Dithering;
-        const int count = source.frames_.Count();
         for (int i = 0; i < count; ++i) {
             auto frame = std::make_unique<TGIFSubImage>(*this);
             frame->Assign(source.frames_[i]);
             AddFrame(std::move(frame));
-            Progress(ProgressStage::Running, RoundedPercent(i + 1, count), msg::Copying);
+            progress.Step();
         }
-        Progress(ProgressStage::Ending, 100, msg::Copying);
+        progress.Complete();
     } catch (...) {
-        Progress(ProgressStage::Ending, 0, msg::Copying);
         OnProgress = nullptr;
         WarningHandler = nullptr;
         throw;

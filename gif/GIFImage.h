@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/Bitmap.h"
+#include "gfx/Rect.h"
 #include "gif/ColorMap.h"
 #include "gif/CompactOptions.h"
 #include "gif/Extensions.h"
@@ -28,10 +29,7 @@ inline PixelCoding DefaultPixelCoding = PixelCoding::LzwCoding;
 // Receives every warning of an image: who reported it, severity (always 1), text.
 using WarningHandler = std::function<void(const void* sender, int severity, const std::string& message)>;
 
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+using gfx::Rect;
 
 // An ordered list that owns its items.
 template <class T>
@@ -183,15 +181,16 @@ public:
 
     int NeededVersion() const override;
 
-    // Compaction of animations (Optimizer.cpp).
+    // Compaction of animations (MaskAndTrimFrames.cpp).
     // Pixels that show the same colour as `previous` shows at their place become transparent.
     void MaskAgainst(TGIFSubImage* previous);
     // The active table can take one more entry for a transparent colour.
     bool RoomForTransparent() const;
     // An index to use as this frame's transparent colour; may append black to a table.
     int TransparentSlot();
-    // Cuts transparent rows and columns off the edges; a frame left without a visible pixel is cleared.
-    void TrimFrame();
+    // Cuts transparent rows and columns off the edges. Returns false when no pixel is
+    // visible; the frame is then cut to its transparent top-left pixel.
+    bool TrimFrame();
 
     // Deletes the extensions, empties the local table, frees the pixels, size 0 x 0.
     void Clear();
@@ -210,6 +209,12 @@ private:
     TGIFGraphicControlExtension* graphicControl_ = nullptr;
     std::optional<gfx::Bitmap> bitmap_;
 };
+
+// How the frame leaves the screen after its time (NoneSpecified without a graphic control block).
+inline Disposal DisposalOf(const TGIFSubImage& frame) {
+    const TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
+    return control ? control->Disposal() : Disposal::NoneSpecified;
+}
 
 class TGIFTrailer final : public TGIFItem {
 public:
@@ -255,9 +260,9 @@ public:
     void GifCopy(const TGIFImage& source);
     std::unique_ptr<Graphic> Clone() const override;
 
-    // One global table, sorted by use, for all frames (Optimizer.cpp).
+    // One global table, sorted by use, for all frames (UnifyColorTables.cpp).
     void UnifyColorTables();
-    // Makes an animation smaller without changing what it shows (Optimizer.cpp).
+    // Makes an animation smaller without changing what it shows (CompactFrames.cpp).
     void CompactFrames(CompactOptions options, ReductionMethod reduction, DitherKind dithering, int paletteBits);
 
     // The whole file; "Unsupported GIF version" without frames.

@@ -1,16 +1,44 @@
 #include "gif/Graphic.h"
 
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace gif {
 
+namespace {
+
+// A name beside the target that no other save is writing to.
+std::filesystem::path PartialFileFor(const std::filesystem::path& target) {
+    std::random_device random;
+    const auto tag = std::to_string(random()) + std::to_string(random());
+    std::filesystem::path partial = target;
+    partial += "." + tag + ".partial";
+    return partial;
+}
+
+}  // namespace
+
+// The file is written beside the target and put in its place only when complete, so a
+// save that fails leaves the target as it was.
 void Graphic::SaveToFile(const std::filesystem::path& path) const {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw std::runtime_error("Cannot create file " + path.string());
-    file.exceptions(std::ios::badbit | std::ios::failbit);
-    SaveToStream(file);
-    file.close();
+    const std::filesystem::path partial = PartialFileFor(path);
+    try {
+        {
+            std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+            if (!file) throw std::runtime_error("Cannot create file " + path.string());
+            file.exceptions(std::ios::badbit | std::ios::failbit);
+            SaveToStream(file);
+            file.close();
+        }
+        std::error_code error;
+        std::filesystem::rename(partial, path, error);
+        if (error) throw std::runtime_error("Cannot create file " + path.string());
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        throw;
+    }
 }
 
 void Graphic::Changed() {

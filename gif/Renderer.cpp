@@ -19,11 +19,6 @@ int TGIFRenderer::DelayOf(const TGIFSubImage& frame) {
     return control ? control->Delay() : 0;
 }
 
-int TGIFRenderer::DisposalOf(const TGIFSubImage& frame) {
-    const TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
-    return control ? control->Disposal() : 0;
-}
-
 void TGIFRenderer::Restart() {
     screen_.Fill(backdrop_);
     beforeCurrent_.reset();
@@ -36,7 +31,7 @@ const gfx::Bitmap& TGIFRenderer::Next() {
     if (current_ + 1 >= FrameCount()) Restart();
     ++current_;
     const TGIFSubImage& frame = image_.Images()[current_];
-    if (DisposalOf(frame) == 3) beforeCurrent_ = screen_;
+    if (DisposalOf(frame) == Disposal::RestorePrevious) beforeCurrent_ = screen_;
     Draw(frame);
     return screen_;
 }
@@ -57,12 +52,12 @@ int TGIFRenderer::DisplayMilliseconds() const {
 
 void TGIFRenderer::Dispose(const TGIFSubImage& frame) {
     switch (DisposalOf(frame)) {
-        case 2: {
+        case Disposal::RestoreBackground: {
             const Rect r = frame.BoundsRect();
             screen_.DrawRectangle(r.left, r.top, r.right, r.bottom, backdrop_, backdrop_);
             break;
         }
-        case 3:
+        case Disposal::RestorePrevious:
             if (beforeCurrent_) screen_ = std::move(*beforeCurrent_);
             beforeCurrent_.reset();
             break;

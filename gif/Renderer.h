@@ -34,8 +34,6 @@ public:
 
     // The frame's delay in hundredths of a second (0 without a graphic control block).
     static int DelayOf(const TGIFSubImage& frame);
-    // Disposal method 0 to 7 (0 without a graphic control block).
-    static int DisposalOf(const TGIFSubImage& frame);
 
 private:
     void Restart();

@@ -2,13 +2,14 @@
 
 #include <functional>
 
-#include "effects/ClampByte.h"
 #include "effects/Effects.h"
 #include "effects/Random.h"
+#include "gfx/PixelMath.h"
 #include "testsupport/TestPictures.h"
 
 using namespace effects;
 using gfx::Bitmap;
+using gfx::ClampByte;
 
 namespace {
 

@@ -155,13 +155,13 @@ TEST_F(ImageModelTest, GraphicControlFieldsKeepTheirBits) {
     auto& control = frame.AddExtension<TGIFGraphicControlExtension>();
     EXPECT_EQ(frame.GraphicControlExtension(), &control);
     control.SetTransparent(true);
-    control.SetDisposal(11);  // taken modulo 8
-    EXPECT_EQ(control.Disposal(), 3);
+    control.SetDisposal(Disposal(11));  // taken modulo 8
+    EXPECT_EQ(control.Disposal(), Disposal::RestorePrevious);
     EXPECT_EQ(control.PackedFlags(), 0x0D);
     EXPECT_TRUE(frame.Transparent());
     control.SetTransparent(false);
     EXPECT_FALSE(frame.Transparent());
-    EXPECT_EQ(control.Disposal(), 3);
+    EXPECT_EQ(control.Disposal(), Disposal::RestorePrevious);
 
     // A second graphic control block does not take over the frame's link.
     auto& second = frame.AddExtension<TGIFGraphicControlExtension>();

@@ -216,7 +216,7 @@ TEST_F(ImportTest, CapturedFramesCarryLoopingAndTiming) {
         TGIFSubImage& frame = image.Images()[index];
         ASSERT_TRUE(frame.GraphicControlExtension());
         EXPECT_EQ(frame.GraphicControlExtension()->Delay(), c.delay) << c.ms << " ms";
-        EXPECT_EQ(frame.GraphicControlExtension()->Disposal(), 0);
+        EXPECT_EQ(frame.GraphicControlExtension()->Disposal(), Disposal::NoneSpecified);
         EXPECT_FALSE(frame.GraphicControlExtension()->Transparent());
         EXPECT_FALSE(frame.GraphicControlExtension()->UserInput());
         EXPECT_EQ(frame.GraphicControlExtension()->TransparentIndex(), 0);

@@ -148,4 +148,46 @@ TEST(NothingLost, CompactedRecordingsShowExactlyWhatWasCaptured) {
     EXPECT_GT(maskedFrames, 100);
 }
 
+TEST(NothingLost, LongStillRunsKeepTheirWholeTime) {
+    // Runs of identical grabs whose delays add up past the largest delay one frame holds.
+    struct Case {
+        int intervalMs;
+        std::vector<int> runs;  // grabs of each picture, one new picture per run
+        bool transparent;       // captured with the bottom-left colour transparent
+        bool blank;             // one colour all over: even the first grab shows nothing
+    };
+    const Case cases[] = {
+        {30000, {22}, false, false},          {30000, {1, 45, 3, 30}, false, false},
+        {1000, {656}, false, false},          {220, {2979}, false, false},
+        {30000, {23, 2}, true, false},        {30000, {22}, true, true},
+        {30000, {2}, true, true},
+    };
+    for (const Case& c : cases) {
+        std::string what = "interval " + std::to_string(c.intervalMs) + ", runs";
+        for (int run : c.runs) what.append(" ").append(std::to_string(run));
+        what += c.transparent ? ", transparent" : "";
+        what += c.blank ? ", blank" : "";
+
+        TGIFImage image;
+        image.Reduction = ReductionMethod::GrayShades;
+        image.PaletteBits = 3;
+        for (std::size_t r = 0; r < c.runs.size(); ++r) {
+            gfx::Bitmap picture = testpictures::LcdPicture(24, 16, unsigned(r + 7));
+            if (c.blank) picture.Fill(gfx::MakeColor(148, 166, 140));
+            for (int i = 0; i < c.runs[r]; ++i) {
+                gfx::Bitmap grab = picture;
+                AddCapturedFrame(image, grab, c.transparent, c.intervalMs);
+            }
+        }
+        const auto captured = RenderedTimeline(image);
+
+        image.UnifyColorTables();
+        image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
+                            DitherKind::NearestColor, 0);
+
+        ExpectSameTimeline(captured, RenderedTimeline(image), what + ", compacted");
+        ExpectSameTimeline(captured, DecodedTimeline(image), what + ", compacted file");
+    }
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ TGIFSubImage& Add(TGIFImage& image, const FrameDraft& draft) {
     if (draft.delay >= 0 || draft.transparent >= 0 || draft.disposal != 0) {
         auto& control = frame->AddExtension<TGIFGraphicControlExtension>();
         control.SetDelay(std::uint16_t(std::max(draft.delay, 0)));
-        control.SetDisposal(draft.disposal);
+        control.SetDisposal(Disposal(draft.disposal));
         if (draft.transparent >= 0) {
             control.SetTransparent(true);
             control.SetTransparentIndex(draft.transparent);
@@ -201,14 +201,20 @@ TEST(CompactFrames, IdenticalFramesCollapseIntoTheFirstKeepingTheirTime) {
     ExpectSameShow(before, Seen(image));
 }
 
-TEST(CompactFrames, RemovedDelaysWrapAtSixteenBits) {
+TEST(CompactFrames, ADelayThatWouldPassSixteenBitsStaysOnItsOwnFrame) {
     TGIFImage image;
     Add(image, {0, 0, 2, 2, Filled(4, 0), {kBlack, kWhite}, 65530});
     Add(image, {0, 0, 2, 2, Filled(4, 0), {kBlack, kWhite}, 10});
+    const auto before = Seen(image);
     image.UnifyColorTables();
     Compact(image);
-    ASSERT_EQ(image.Images().Count(), 1);
-    EXPECT_EQ(image.Images()[0].GraphicControlExtension()->Delay(), 4);
+    ASSERT_EQ(image.Images().Count(), 2);
+    EXPECT_EQ(image.Images()[0].GraphicControlExtension()->Delay(), 65535);
+    EXPECT_EQ(image.Images()[1].GraphicControlExtension()->Delay(), 5);
+    // What stays of the second frame is one transparent pixel.
+    EXPECT_EQ(image.Images()[1].BoundsRect(), (Rect{0, 0, 1, 1}));
+    EXPECT_TRUE(image.Images()[1].Transparent());
+    ExpectSameShow(before, Seen(image));
 }
 
 TEST(CompactFrames, AChangedAreaIsCutToItsRectangleWithUnchangedPixelsTransparent) {
@@ -421,7 +427,7 @@ TEST(CompactFrames, RestoringIsOnlyDroppedWhenTheNextFrameCoversTheWholeArea) {
         Add(image, {0, 0, 1, 1, {1}, {}, 10});
         const auto before = Seen(image);
         Compact(image, compact::StripExtras);
-        EXPECT_EQ(image.Images()[0].GraphicControlExtension()->Disposal(), c.disposalAfter);
+        EXPECT_EQ(int(image.Images()[0].GraphicControlExtension()->Disposal()), c.disposalAfter);
         ExpectSameShow(before, Seen(image));
     }
 }

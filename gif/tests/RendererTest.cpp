@@ -38,7 +38,7 @@ void FillRandomAnimation(TGIFImage& image, std::mt19937& random, int frames) {
         for (std::uint8_t& p : frame->Data()) p = std::uint8_t(between(0, colors - 1));
         auto& control = frame->AddExtension<TGIFGraphicControlExtension>();
         control.SetDelay(std::uint16_t(between(0, 50)));
-        control.SetDisposal(between(0, 3));
+        control.SetDisposal(Disposal(between(0, 3)));
         if (between(0, 1) == 1) {
             control.SetTransparent(true);
             control.SetTransparentIndex(between(0, colors - 1));

@@ -133,7 +133,7 @@ void BuildRandomImage(TGIFImage& image, RandomImages& random, int bits) {
         if (random.Chance(60)) {
             auto& control = frame->AddExtension<TGIFGraphicControlExtension>();
             control.SetDelay(std::uint16_t(random.Between(0, 500)));
-            control.SetDisposal(random.Between(0, 3));
+            control.SetDisposal(Disposal(random.Between(0, 3)));
             if (random.Chance(50)) {
                 control.SetTransparent(true);
                 control.SetTransparentIndex(random.Between(0, colors - 1));

@@ -184,3 +184,76 @@ TEST_F(WriterTest, SavesToAFile) {
     EXPECT_EQ(bytes, Write(image));
     EXPECT_THROW(image.SaveToFile(std::filesystem::temp_directory_path() / "no such folder" / "x.gif"), std::exception);
 }
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(SaveToFile, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
+    const auto folder = std::filesystem::temp_directory_path() / "lumigrab_failed_save_test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto target = folder / "earlier.gif";
+    const std::string earlier = "GIF89a: the user's earlier picture";
+
+    struct Case {
+        const char* what;
+        void (*make)(TGIFImage&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no frames", [](TGIFImage&) {}, "Unsupported GIF version"},
+        {"a colour outside the table halfway",
+         [](TGIFImage& image) {
+             image.GlobalColorMap().AppendColor(gfx::kBlack);
+             image.GlobalColorMap().AppendColor(gfx::kWhite);
+             for (int i = 0; i < 2; ++i) {
+                 auto frame = std::make_unique<TGIFSubImage>(image);
+                 frame->SetFrameBounds(0, 0, 64, 64);
+                 frame->Data()[std::size_t(4000 * i)] = std::uint8_t(3 * i);
+                 image.AddFrame(std::move(frame));
+             }
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(target, std::ios::binary) << earlier;
+        TGIFImage image;
+        c.make(image);
+        try {
+            image.SaveToFile(target);
+            ADD_FAILURE() << c.what << ": saved";
+        } catch (const std::exception& e) {
+            if (c.message) {
+                EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+            }
+        }
+        EXPECT_EQ(ReadFile(target), earlier) << c.what;
+        std::vector<std::filesystem::path> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<std::filesystem::path>{target}) << c.what;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SaveToFile, ASuccessfulSaveReplacesTheTargetWhole) {
+    const auto target = std::filesystem::temp_directory_path() / "lumigrab_replaced_save_test.gif";
+    std::ofstream(target, std::ios::binary) << std::string(5000, 'x');
+    TGIFImage image;
+    image.GlobalColorMap().AppendColor(gfx::kBlack);
+    image.GlobalColorMap().AppendColor(gfx::kWhite);
+    auto frame = std::make_unique<TGIFSubImage>(image);
+    frame->SetFrameBounds(0, 0, 3, 2);
+    frame->Data()[4] = 1;
+    image.AddFrame(std::move(frame));
+    image.SaveToFile(target);
+    const std::string written = ReadFile(target);
+    std::filesystem::remove(target);
+    EXPECT_EQ(written, Write(image));
+    EXPECT_EQ(test::DecodeWithGiflib(written).frames.at(0).pixels, (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0}));
+}

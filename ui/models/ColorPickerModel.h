@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "gfx/Color.h"
+#include "gfx/Rect.h"
 
 namespace ui {
 
@@ -55,11 +56,7 @@ struct PickerItem {
     friend bool operator==(const PickerItem&, const PickerItem&) = default;
 };
 
-struct PickerRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    friend bool operator==(const PickerRect&, const PickerRect&) = default;
-};
+using PickerRect = gfx::Rect;
 
 // Client-pixel geometry of the picker window.
 struct PickerLayout {

@@ -1,0 +1,155 @@
+// How to write transparent pixels: as transparent or as the colour they cover,
+// whichever the LZW coder stores in fewer codes.
+#include "gif/CheaperTransparentPixels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gif/CodeGuide.h"
+#include "gif/ColorKeys.h"
+#include "gif/GIFImage.h"
+#include "gif/PixelScan.h"
+
+namespace gif {
+namespace {
+
+constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
+
+// The index of the table showing a colour, other than the transparent one.
+class IndexOfColor {
+public:
+    IndexOfColor(const TGIFColorMap& table, int transparent) {
+        for (int i = table.Count() - 1; i >= 0; --i)
+            if (i != transparent) byColor_.emplace_back(ColorKey(table.Entries()[std::size_t(i)]), i);
+        std::stable_sort(byColor_.begin(), byColor_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    }
+    int operator()(std::uint32_t color) {
+        if (color == lastColor_) return lastIndex_;
+        auto it = std::lower_bound(byColor_.begin(), byColor_.end(), color, [](auto& e, std::uint32_t c) { return e.first < c; });
+        lastColor_ = color;
+        lastIndex_ = it != byColor_.end() && it->first == color ? it->second : -1;
+        return lastIndex_;
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, int>> byColor_;
+    std::uint32_t lastColor_ = kUnknownColor;
+    int lastIndex_ = -1;
+};
+
+// Pixels of one frame chosen with a guide that follows the coder.
+class GuidedPixels {
+public:
+    void Start(int bits, std::size_t size) {
+        guide_.Start(bits);
+        pixels_.resize(size);
+    }
+    // Adds a row at `at`: pixel x prefers preferred[x]; other(x) is the other value it may take, or -1.
+    template <class Other>
+    void AddRow(const std::uint8_t* preferred, int width, Other other, std::size_t at) {
+        std::uint8_t* out = pixels_.data() + at;
+        int x = 0;
+        while (x < width) {
+            const std::uint8_t v = preferred[x];
+            // Within a run the current string can take in, nothing needs to be looked up.
+            if (const int room = guide_.RoomFor(v); room > 0) {
+                const int n = int(FirstOther(preferred + x, std::size_t(std::min(room, width - x)), v));
+                guide_.ExtendRun(n);
+                std::memset(out + x, v, std::size_t(n));
+                x += n;
+            } else {
+                out[x] = guide_.Choose(v, other(x));
+                ++x;
+            }
+        }
+    }
+    long Codes() const { return guide_.Codes(); }
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+
+private:
+    LzwCodeGuide guide_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// Whether one way of writing a frame is so far behind the other that it cannot catch up.
+bool FarBehind(long codes, long otherCodes) { return codes > otherCodes + otherCodes / 4 + 64; }
+
+}  // namespace
+
+void ChooseCheaperTransparentPixels(TGIFImage& image) {
+    const int width = image.Width(), height = image.Height();
+    std::vector<std::uint32_t> screen(std::size_t(width) * std::size_t(height), kUnknownColor);
+    TGIFImageList& frames = image.Images();
+    const int imageBits = image.ImageBits();
+    // Keeping transparency suits a few changed pixels; showing the colour again suits a
+    // frame that changed almost everywhere. Both are followed row by row until one is
+    // clearly behind; the cheaper one is kept.
+    GuidedPixels keep, show;
+    std::vector<int> under;
+    std::vector<std::uint8_t> showFirst;
+    for (int k = 0; k < frames.Count(); ++k) {
+        TGIFSubImage& frame = frames[k];
+        if (frame.IsEmpty()) continue;
+        const Disposal disposal = DisposalOf(frame);
+        std::vector<std::uint32_t> beforeFrame;
+        if (disposal == Disposal::RestorePrevious) beforeFrame = screen;
+
+        const TGIFColorMap& table = frame.ActiveTable();
+        const ColorKeys keys = KeysOf(table, 1);
+        const bool transparent = frame.Transparent();
+        const int t = transparent ? frame.TransparentIndex() : -1;
+        const int right = std::min(frame.Left() + frame.Width(), width);
+        const int bottom = std::min(frame.Top() + frame.Height(), height);
+        const bool choose = transparent && !frame.Interlaced() && right - frame.Left() == frame.Width() &&
+                            bottom - frame.Top() == frame.Height();
+        if (choose) {
+            IndexOfColor indexOf(table, t);
+            const int bits = frame.ColorMap().Count() > 0 ? frame.FrameBits() : imageBits;
+            const int w = frame.Width();
+            keep.Start(bits, frame.DataSize());
+            show.Start(bits, frame.DataSize());
+            bool keepGoing = true, showGoing = true;
+            under.resize(std::size_t(w));
+            showFirst.resize(std::size_t(w));
+            for (int y = 0; y < frame.Height(); ++y) {
+                const std::size_t at = std::size_t(y) * std::size_t(w);
+                const std::uint8_t* row = frame.Data().data() + at;
+                const std::uint32_t* shown = screen.data() + std::size_t(frame.Top() + y) * std::size_t(width) + frame.Left();
+                auto underAt = [&](int x) { return shown[x] != kUnknownColor ? indexOf(shown[x]) : -1; };
+                if (showGoing) {
+                    for (int x = 0; x < w; ++x) {
+                        under[std::size_t(x)] = row[x] == t ? underAt(x) : -1;
+                        showFirst[std::size_t(x)] = under[std::size_t(x)] >= 0 ? std::uint8_t(under[std::size_t(x)]) : row[x];
+                    }
+                    show.AddRow(showFirst.data(), w, [&](int x) { return under[std::size_t(x)] >= 0 ? t : -1; }, at);
+                    if (keepGoing) keep.AddRow(row, w, [&](int x) { return under[std::size_t(x)]; }, at);
+                } else {
+                    keep.AddRow(row, w, [&](int x) { return row[x] == t ? underAt(x) : -1; }, at);
+                }
+                if (keepGoing && showGoing) {
+                    keepGoing = !FarBehind(keep.Codes(), show.Codes());
+                    showGoing = !FarBehind(show.Codes(), keep.Codes());
+                }
+            }
+            const bool showAgain = showGoing && (!keepGoing || show.Codes() < keep.Codes());
+            const auto& best = showAgain ? show.Pixels() : keep.Pixels();
+            std::copy(best.begin(), best.end(), frame.Data().begin());
+        }
+        for (int y = frame.Top(); y < bottom; ++y) {
+            const std::uint8_t* row = frame.Data().data() + std::size_t(y - frame.Top()) * std::size_t(frame.Width());
+            std::uint32_t* shown = screen.data() + std::size_t(y) * std::size_t(width);
+            for (int x = frame.Left(); x < right; ++x)
+                if (row[x - frame.Left()] != t) shown[x] = keys[row[x - frame.Left()]];
+        }
+        if (disposal == Disposal::RestoreBackground) {
+            for (int y = frame.Top(); y < bottom; ++y)
+                std::fill_n(screen.data() + std::size_t(y) * std::size_t(width) + frame.Left(), right - frame.Left(),
+                            kUnknownColor);
+        } else if (disposal == Disposal::RestorePrevious) {
+            screen = std::move(beforeFrame);
+        }
+    }
+}
+
+}  // namespace gif

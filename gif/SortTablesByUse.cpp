@@ -1,0 +1,61 @@
+// Sorting a colour table by how often its entries are used, dropping unused ones.
+#include <algorithm>
+#include <array>
+
+#include "gif/GIFImage.h"
+
+namespace gif {
+namespace {
+
+template <class Visit>
+void ForFramesUsing(TGIFColorMap& table, Visit visit) {
+    if (auto* local = dynamic_cast<TGIFLocalColorMap*>(&table)) {
+        visit(local->Frame());
+    } else if (auto* global = dynamic_cast<TGIFGlobalColorMap*>(&table)) {
+        if (TGIFImage* image = global->Header().Image())
+            for (int i = 0; i < image->Images().Count(); ++i)
+                if (&image->Images()[i].ActiveTable() == &table) visit(image->Images()[i]);
+    }
+}
+
+}  // namespace
+
+void TGIFColorMap::SortByUse() {
+    if (Count() <= 1) return;
+    SetSorted(true);
+    std::vector<TUsageRecord> records = CountUsage();
+    std::stable_sort(records.begin(), records.end(),
+                     [](const TUsageRecord& a, const TUsageRecord& b) { return a.count > b.count; });
+    bool inPlace = true;
+    for (std::size_t i = 0; i < records.size(); ++i) inPlace = inPlace && records[i].index == int(i);
+    if (inPlace) return;
+
+    std::array<std::uint8_t, 256> translation{};
+    std::vector<gfx::Rgb> reordered;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        translation[std::size_t(records[i].index)] = std::uint8_t(i);
+        reordered.push_back(Entries()[std::size_t(records[i].index)]);
+    }
+    auto unused = std::find_if(records.begin(), records.end(), [](const TUsageRecord& r) { return r.count == 0; });
+    const int count = int(unused - records.begin());
+    // A transparent index that no pixel uses would fall off the shortened table and be
+    // replaced by 0, hiding every pixel of colour 0; such a frame shows nothing
+    // transparent, so it drops its transparency instead.
+    if (count < int(records.size()))
+        ForFramesUsing(*this, [&](TGIFSubImage& frame) {
+            if (frame.Transparent() && translation[std::size_t(frame.TransparentIndex())] >= count)
+                frame.GraphicControlExtension()->SetTransparent(false);
+        });
+    RemapPixels(translation);
+    FromRgbTriples(reordered, count);
+    SetSorted(true);
+    TableChanged();
+}
+
+void TGIFGlobalColorMap::SortByUse() {
+    TGIFImage* image = header_.Image();
+    if (!image || image->IsEmpty()) return;
+    TGIFColorMap::SortByUse();
+}
+
+}  // namespace gif
