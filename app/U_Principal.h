@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/WindowsList.h"
@@ -21,6 +22,9 @@ namespace app {
 
 class TF_About;
 class TF_Contador;
+class CaptureWorkflow;
+class SystemServices;
+struct Services;
 
 // One model of the indicator: its label and the picture pair it shares.
 struct ModelIndicatorItem {
@@ -32,6 +36,7 @@ struct ModelIndicatorItem {
 class TF_Principal : public ui::Form {
 public:
     explicit TF_Principal(WindowsList& windowsList);
+    ~TF_Principal() override;
 
     void SetAboutBox(TF_About* about) { aboutBox_ = about; }
     void SetCounterWindow(TF_Contador* counter) { counter_ = counter; }
@@ -48,6 +53,31 @@ public:
     void FormCreate();
     void FormClose(ui::CloseAction& action);
     void FormDestroy();
+
+    // Capture workflow: hotkey, capture run, saving and colour sampling (CaptureWorkflow).
+    // Tests hand in fakes of the platform services; the program uses the real ones.
+    void SetServices(Services& services);
+    CaptureWorkflow& Capture() { return *capture_; }
+    TF_About* AboutBox() const { return aboutBox_; }
+    TF_Contador* CounterWindow() const { return counter_; }
+    void BT_ActivateClick();
+    void BT_captureClick();
+    bool CapturaImagens();
+    void WaitWithMessages(int ms);
+    void SalvarImagens();
+    void SomInicio();
+    void SomFim();
+    void ED_targetExit();
+    void SB_arquivoClick();
+    void ImageGIFDblClick() { SalvarImagens(); }
+    void SB_innerClick();
+    void SB_outerClick();
+    void IM_originalMouseMove(int x, int y);
+    void IM_originalClick();
+    void CB_innerClick();
+    void CB_outerClick();
+    void CB_innerBeforeDropDown();
+    void CB_outerBeforeDropDown();
 
     std::uint32_t HotkeyId = 0;
     int FrameLimit = 3000;
@@ -160,6 +190,7 @@ private:
     void SetUpModelIndicator();
     void SetUpConfigurationPage();
     void SetUpCapturePage();
+    void SetUpCaptureWorkflow();
     void Highlight(core::CalculatorModel model);
     ModelIndicatorItem IndicatorItem(core::CalculatorModel model);
 
@@ -168,6 +199,8 @@ private:
     TF_Contador* counter_ = nullptr;
     core::CalculatorModel calculatorModel_ = core::CalculatorModel::None;
     HWND emulatorWindow_ = nullptr;
+    std::unique_ptr<SystemServices> systemServices_;
+    std::unique_ptr<CaptureWorkflow> capture_;
 };
 
 }  // namespace app
