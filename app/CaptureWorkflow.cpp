@@ -1,5 +1,7 @@
 #include "app/CaptureWorkflow.h"
 
+#include <exception>
+
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
@@ -108,6 +110,7 @@ void CaptureWorkflow::BT_captureClick() {
     // A press while a run is under way (a still image waiting for its grab, or an
     // animation already told to stop) would start a second run inside the first.
     if (running_) return;
+    bool captured = false;
     try {
         if (w_.CalculatorModel() == core::CalculatorModel::None) {
             ui::ShowWarning("VTI not found!");
@@ -128,15 +131,15 @@ void CaptureWorkflow::BT_captureClick() {
             TF_Contador& counter = *w_.CounterWindow();
             const ui::Bounds panel = counter.PA_01.GetBounds();
             counter.SetSize(panel.width, panel.height);
-            counter.SetPosition(services_.desktop.PrimaryScreenWidth() - panel.width, 0);
             counter.LB_contador.SetText("0000");
-            counter.Show();
+            counter.Show();  // a window is centred when first shown: place it after
+            counter.SetPosition(services_.desktop.PrimaryScreenWidth() - panel.width, 0);
         }
         w_.PA_im_saved.Hide();
         w_.TF_im_saved.SetActive(false);
         w_.IM_original.Clear();
         ClearResult();
-        if (CapturaImagens()) SalvarImagens();
+        captured = CapturaImagens();
     } catch (...) {
         SomFim();
         SomInicio();
@@ -145,9 +148,21 @@ void CaptureWorkflow::BT_captureClick() {
         SomFim();
         ui::ShowInformation("Please, don't move the program when capture a image.");
     }
+    // A save that fails (the target's folder is missing) is reported as it is, like a
+    // save by double-click: the image stays shown and can be saved once the target is
+    // mended. The capture's own message would send the user looking in the wrong place.
+    std::exception_ptr saveError;
+    if (captured) {
+        try {
+            SalvarImagens();
+        } catch (...) {
+            saveError = std::current_exception();
+        }
+    }
     w_.BT_capture.SetEnabled(true);
     w_.BT_capture.SetTag(0);
     w_.BT_capture.SetText("Capture");
+    if (saveError) std::rethrow_exception(saveError);
 }
 
 // The capture run
