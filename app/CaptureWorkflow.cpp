@@ -12,16 +12,17 @@ namespace app {
 
 namespace {
 
-// Sets a flag for the lifetime of the guard.
+// Sets a flag for the lifetime of the guard, then restores it.
 class FlagGuard {
 public:
-    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagGuard() { flag_ = false; }
+    explicit FlagGuard(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = before_; }
     FlagGuard(const FlagGuard&) = delete;
     FlagGuard& operator=(const FlagGuard&) = delete;
 
 private:
     bool& flag_;
+    bool before_;
 };
 
 // Hides the frame counter when the run ends, however it ends.
@@ -107,9 +108,11 @@ void CaptureWorkflow::BT_captureClick() {
         w_.BT_capture.SetText("Capture");
         return;
     }
-    // A press while a run is under way (a still image waiting for its grab, or an
-    // animation already told to stop) would start a second run inside the first.
+    // A press while a capture is under way (a question or message box open, a still
+    // image waiting for its grab, an animation already told to stop) would start a
+    // second capture inside the first.
     if (running_) return;
+    FlagGuard running(running_);
     bool captured = false;
     try {
         if (w_.CalculatorModel() == core::CalculatorModel::None) {

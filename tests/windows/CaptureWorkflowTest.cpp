@@ -350,6 +350,19 @@ TEST_F(CaptureWorkflow, StopDuringEitherWaitKeepsTheFramesSoFar) {
     }
 }
 
+TEST_F(CaptureWorkflow, ClosingTheWindowDuringAnAnimationStopsItAndStillSaves) {
+    Animation(100);
+    pump.onRound = [&] {
+        if (grabber.calls == 2 && pump.roundsSinceGrab == 3) principal.Close();
+    };
+    principal.BT_capture.Click();
+    pump.onRound = nullptr;
+    EXPECT_EQ(grabber.calls, 2);
+    EXPECT_EQ(DelaysOf(Target("calc.gif")).size(), 2u);
+    app.ProcessMessages();
+    EXPECT_TRUE(app.Terminated());
+}
+
 TEST_F(CaptureWorkflow, FailedGrabDropsTheRecordingUnlessTheStopWasAlreadyAsked) {
     Animation(100);
     grabber.failAt = 3;
@@ -458,6 +471,17 @@ TEST_F(CaptureWorkflow, SecondHotkeyStopsTheAnimationAndAPressDuringAStillImageI
     };
     ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
     pump.onRound = nullptr;
+    EXPECT_EQ(grabber.calls, 1);
+
+    // Nor does a press while the overwrite question is open start a second capture.
+    grabber.calls = 0;
+    int questions = 0;
+    ui::SetMessageHook([&](ui::MessageKind, const std::string&, const std::string&) {
+        if (++questions == 1) ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
+        return true;
+    });
+    ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
+    EXPECT_EQ(questions, 1);
     EXPECT_EQ(grabber.calls, 1);
 }
 
@@ -579,6 +603,24 @@ TEST_F(CaptureWorkflow, PickingAColourFromTheGrabbedImage) {
     // A click with no pick mode changes nothing.
     principal.IM_originalClick();
     EXPECT_EQ(principal.CB_outer.ActiveColor(), RGB(30, 30, 30));
+}
+
+TEST_F(CaptureWorkflow, ColourButtonsShowTheChangeMarkAndLeaveTheNameBoxBeforeTheirPicker) {
+    for (ui::ColorButton* button : {&principal.CB_inner, &principal.CB_outer}) {
+        principal.LB_changed.Hide();
+        button->onClick();
+        EXPECT_TRUE(principal.LB_changed.Visible());
+
+        principal.PC_01.SetActivePage(0);
+        principal.CB_config.SetFocus();
+        ASSERT_TRUE(principal.CB_config.Focused());
+        button->onBeforeDropDown();
+        EXPECT_TRUE(principal.CB_border.Focused());
+        // Elsewhere the focus stays where it is.
+        principal.CB_palette.SetFocus();
+        button->onBeforeDropDown();
+        EXPECT_TRUE(principal.CB_palette.Focused());
+    }
 }
 
 TEST_F(CaptureWorkflow, WaitWithMessagesEndsByTheClockFields) {
