@@ -40,6 +40,14 @@ private:
     TF_Contador* counter_;
 };
 
+CaptureType CaptureTypeOf(int listIndex) {
+    switch (listIndex) {
+    case 0: return CaptureType::Animation;
+    case 1: return CaptureType::StillImage;
+    default: return CaptureType::None;  // no selection
+    }
+}
+
 constexpr char kGrabFailedWarning[] =
     "The calculator in Virtual TI was resized or the Skin is not original!\r"
     "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.";
@@ -123,14 +131,14 @@ void CaptureWorkflow::BT_captureClick() {
         if (!w_.CB_autoname.Checked() && services_.files.Exists(target) &&
             !ui::AskConfirmation("Do you want to overwrite the file " + target + " ?"))
             return;
-        const int type = w_.CB_type.ItemIndex();
-        if (type == int(CaptureType::Animation)) {
+        const CaptureType type = CaptureTypeOf(w_.CB_type.ItemIndex());
+        if (type == CaptureType::Animation) {
             w_.BT_capture.SetTag(1);
             w_.BT_capture.SetText("Stop Capture");
         }
-        if (type == int(CaptureType::StillImage)) w_.BT_capture.SetEnabled(false);
+        if (type == CaptureType::StillImage) w_.BT_capture.SetEnabled(false);
         w_.IM_original.SetTag(0);
-        if (type == int(CaptureType::Animation) && w_.CounterWindow()) {
+        if (type == CaptureType::Animation && w_.CounterWindow()) {
             TF_Contador& counter = *w_.CounterWindow();
             const ui::Bounds panel = counter.PA_01.GetBounds();
             counter.SetSize(panel.width, panel.height);
@@ -209,7 +217,7 @@ bool CaptureWorkflow::CapturaImagens() {
     SetGifDefaults();
 
     FrameLoopHooks hooks;
-    hooks.captureType = [this] { return CaptureType(w_.CB_type.ItemIndex() == 0 || w_.CB_type.ItemIndex() == 1 ? w_.CB_type.ItemIndex() : -1); };
+    hooks.captureType = [this] { return CaptureTypeOf(w_.CB_type.ItemIndex()); };
     hooks.captureInterval = [this] { return w_.RX_int_cap.Value(); };
     hooks.gifInterval = [this] { return w_.RX_int_gif.Value(); };
     hooks.effects = [this] {
