@@ -34,6 +34,19 @@ std::vector<std::string> StandInArgs(const core::LcdGeometryEntry& e, const char
             "--x", "30", "--y", "20"};
 }
 
+// Starts a program of the Linux side, which Wine runs natively. Wine hands back no
+// handle that could be waited on, so callers watch for its effect.
+bool StartLinuxProgram(std::string commandLine) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    if (info.hThread) ::CloseHandle(info.hThread);
+    if (info.hProcess) ::CloseHandle(info.hProcess);
+    return true;
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     EndToEnd() {
@@ -155,6 +168,43 @@ TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
         EXPECT_EQ(shown[std::size_t(k)].delay, 15);
     }
     remote::Click(activate);
+    standIn.Close(window);
+}
+
+// A real key press on the X display while the emulator has the focus: the hotkey
+// works whichever program is active.
+TEST_F(EndToEnd, PressingTheChosenKeyBesideTheEmulatorCaptures) {
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
+    ASSERT_NE(window, nullptr);
+    Activate();
+    struct Case {
+        int choice;
+        const char* key;
+    };
+    for (const Case c : {Case{0, "Print"}, Case{1, "Num_Lock"}}) {
+        SCOPED_TRACE(c.key);
+        const std::string file = Target(std::string(c.key) + ".gif");
+        Configure(1, 1, file);
+        remote::SelectItem(Control("CB_hotkey"), c.choice);
+        HWND activate = Control("BT_Activate");
+        remote::Click(activate);
+        ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000));
+        ASSERT_TRUE(StartLinuxProgram(
+            "Z:\\usr\\bin\\xdotool search --onlyvisible --name \"^Virtual TI - TI-89$\" windowfocus --sync key " +
+            std::string(c.key)));
+        EXPECT_TRUE(WaitForSave(file));
+        if (fs::exists(file)) {
+            const auto shown = wintest::ComposeGifFile(file);
+            ASSERT_EQ(shown.size(), 1u);
+            const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, 160, 100, 1, 0);
+            EXPECT_TRUE(shown[0].pixels == Expected(lcd, entry, 1));
+        }
+        remote::Click(activate);
+        ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Activate"; }, 5000));
+    }
     standIn.Close(window);
 }
 
