@@ -6,11 +6,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "core/CaptureRules.h"
 #include "core/LcdGeometry.h"
+#include "effects/Effects.h"
 #include "tests/windows/ChildProcess.h"
 #include "tests/windows/GifCheck.h"
 #include "tools/driver/RemoteControls.h"
@@ -86,9 +89,21 @@ protected:
     bool WaitForSave(const std::string& file) {
         return remote::WaitUntil([&] { return fs::exists(file) && RunEnded(); }, 30000);
     }
+    int SpinValue(const char* name) {
+        return std::stoi(remote::TextOf(::FindWindowExA(Control(name), nullptr, "Edit", nullptr)));
+    }
+    // The picture the program should write: the LCD framed in the default colours,
+    // adjusted by the effects the page shows (a loaded configuration may set them;
+    // noise stays 0 so that the result is known), reduced to greys.
     std::vector<gfx::Rgb> Expected(const gfx::Bitmap& lcd, const core::LcdGeometryEntry& entry, int border) {
-        return wintest::ReducedPixels(wintest::Framed(lcd, entry, border, gfx::kWhite, gfx::kBlack),
-                                      gif::ReductionMethod::GrayShades, gif::DitherKind::NearestColor, 8);
+        gfx::Bitmap picture = wintest::Framed(lcd, entry, border, gfx::kWhite, gfx::kBlack);
+        if (const int contrast = SpinValue("SE_contrast")) effects::ContrastEffect(picture, contrast);
+        if (const int lightness = SpinValue("SE_Lightness")) effects::LightnessEffect(picture, lightness);
+        if (const int darkness = SpinValue("SE_Darkness")) effects::DarknessEffect(picture, darkness);
+        EXPECT_EQ(SpinValue("SE_Noise"), 0);
+        if (::SendMessageA(Control("CB_Invert"), BM_GETCHECK, 0, 0) == BST_CHECKED) effects::InvertEffect(picture);
+        return wintest::ReducedPixels(std::move(picture), gif::ReductionMethod::GrayShades,
+                                      gif::DitherKind::NearestColor, 8);
     }
 
     fs::path folder;
@@ -98,6 +113,10 @@ protected:
 
 TEST_F(EndToEnd, StillImageOfEveryGeometryEntryMatchesWhatTheStandInDrew) {
     ASSERT_NE(main, nullptr);
+    // The tones of the built-in configuration.
+    remote::SetSpinValue(Control("SE_contrast"), 350);
+    remote::SetSpinValue(Control("SE_Lightness"), -50);
+    remote::SetSpinValue(Control("SE_Darkness"), -50);
     const auto table = core::LcdGeometryTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const auto& entry = table[i];
@@ -124,8 +143,10 @@ TEST_F(EndToEnd, StillImageOfEveryGeometryEntryMatchesWhatTheStandInDrew) {
     }
 }
 
-// The stand-in steps its content once after each grab (the counter window says when
-// a grab is due); a second hotkey press stops the recording after the third frame.
+// The stand-in steps its content twice while the recording runs (the counter window
+// says how far it got); a second hotkey press stops it. Only lists are set, as a
+// loaded configuration leaves them, so the hotkey is not held back by a change mark
+// and the capture interval is whatever the configuration says.
 TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
     ASSERT_NE(main, nullptr);
     const auto entry = *core::LcdGeometryFor(Model::TI83, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
@@ -135,8 +156,6 @@ TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
     Activate();
     const std::string file = Target("animation.gif");
     Configure(0, 2, file);
-    remote::SetSpinValue(Control("RX_int_cap"), 300);
-    remote::SetSpinValue(Control("RX_int_gif"), 150);
     HWND activate = Control("BT_Activate");
     remote::Click(activate);
     ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000));
@@ -147,26 +166,36 @@ TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
     HWND counter = remote::WaitForTopWindow("Contador");
     ASSERT_NE(counter, nullptr);
     HWND counterText = remote::Control(counter, "LB_contador");
-    for (int frame = 1; frame <= 3; ++frame) {
-        ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(counterText) == core::CounterText(frame); }, 10000))
-            << "frame " << frame;
-        ::Sleep(100);  // the grab follows the counter at once; the next is 600 ms away
-        if (frame < 3)
-            ::SendMessageA(window, standin::kStepMessage, 0, 0);
-        else
-            ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
-    }
+    const auto reach = [&](int frame) {
+        return remote::WaitUntil([&] { return std::stoi("0" + remote::TextOf(counterText)) >= frame; }, 30000);
+    };
+    ASSERT_TRUE(reach(6));
+    ::SendMessageA(window, standin::kStepMessage, 0, 0);
+    ASSERT_TRUE(reach(12));
+    ::SendMessageA(window, standin::kStepMessage, 0, 0);
+    ASSERT_TRUE(reach(18));
+    ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
     ASSERT_TRUE(WaitForSave(file));
-    EXPECT_EQ(remote::TextOf(Control("BT_capture")), "Capture");
     EXPECT_FALSE(::IsWindowVisible(counter));
 
+    // Every composed frame is one of the drawn pictures, in the order drawn, and all
+    // three were recorded.
+    std::vector<std::vector<gfx::Rgb>> drawn;
+    for (int step = 0; step < 3; ++step)
+        drawn.push_back(Expected(standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, step),
+                                 entry, 2));
     const auto shown = wintest::ComposeGifFile(file);
-    ASSERT_EQ(shown.size(), 3u);
-    for (int k = 0; k < 3; ++k) {
-        const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, k);
-        EXPECT_TRUE(shown[std::size_t(k)].pixels == Expected(lcd, entry, 2)) << "frame " << k;
-        EXPECT_EQ(shown[std::size_t(k)].delay, 15);
+    ASSERT_GE(shown.size(), 3u);
+    std::vector<int> steps;
+    for (const auto& picture : shown) {
+        const auto it = std::find(drawn.begin(), drawn.end(), picture.pixels);
+        ASSERT_NE(it, drawn.end()) << "frame " << steps.size() << " is none of the drawn pictures";
+        steps.push_back(int(it - drawn.begin()));
     }
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.front(), 0);
+    EXPECT_EQ(steps.back(), 2);
+    EXPECT_EQ(std::set<int>(steps.begin(), steps.end()).size(), 3u);
     remote::Click(activate);
     standIn.Close(window);
 }

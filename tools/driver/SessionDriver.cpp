@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
         if (!WaitForSave(main, capture, still, problem)) return Fail("still image: " + problem);
         std::printf("%s\n", still.c_str());
 
-        // An animation by the hotkey: one press starts it, the next stops it.
+        // An animation by the hotkey: one press starts it, the next stops it. Only the
+        // list is changed, so no change mark holds the hotkey back.
         const std::string animation = folder + "\\" + stem + "-animation.gif";
         remote::SelectItem(type, 0);
-        remote::SetSpinValue(remote::Control(main, "RX_int_cap"), 100);
         remote::SetText(target, animation);
         HWND activate = remote::Control(main, "BT_Activate");
         remote::Click(activate);
