@@ -152,6 +152,7 @@ void CaptureWorkflow::BT_captureClick() {
         ClearResult();
         captured = CapturaImagens();
     } catch (...) {
+        if (w_.CounterWindow()) w_.CounterWindow()->Hide();
         SomFim();
         SomInicio();
         SomFim();
