@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "app/CaptureWorkflow.h"
 #include "app/LogoPanel.h"
+#include "app/Services.h"
 #include "app/Resources.h"
 #include "app/U_Contador.h"
 #include "app/U_about.h"
@@ -63,13 +65,14 @@ TF_Principal::TF_Principal(WindowsList& windowsList, core::SettingsStore& settin
     CB_inner.SetRegKey(kCustomColorsRegKey);
     CB_outer.SetRegKey(kCustomColorsRegKey);
 
-    SD_01.filter = "GIF image (*.gif)|*.gif|All files (*.*)|*.*";
-    SD_01.defaultExt = "gif";
+    SD_01.filter = "GIF Files|*.gif";
+    SD_01.overwritePrompt = false;
 
     SetUpModelIndicator();
     SetUpConfigurationPage();
     SetUpCapturePage();
     ConnectConfigurationHandlers();
+    SetUpCaptureWorkflow();
     PC_01.SetTabWidth(160);
 
     onClose = [this](ui::CloseAction& action) { FormClose(action); };
@@ -151,12 +154,45 @@ void TF_Principal::FormDestroy() {
     } catch (...) {
         writeFailure = std::current_exception();
     }
-    if (HotkeyId != 0) {
-        ::UnregisterHotKey(Handle(), int(HotkeyId));
-        HotkeyId = 0;
-    }
+    if (HotkeyId != 0) capture_->ReleaseHotkey();
     if (writeFailure) std::rethrow_exception(writeFailure);
 }
+
+TF_Principal::~TF_Principal() = default;
+
+void TF_Principal::SetUpCaptureWorkflow() {
+    systemServices_ = std::make_unique<SystemServices>();
+    SetServices(systemServices_->Get());
+    onHotkey = [this](int id) { capture_->HotkeyPressed(id); };
+    BT_Activate.onClick = [this] { BT_ActivateClick(); };
+    BT_capture.onClick = [this] { BT_captureClick(); };
+    ED_target.onExit = [this] { ED_targetExit(); };
+    SB_arquivo.onClick = [this] { SB_arquivoClick(); };
+    ImageGIF.onDblClick = [this] { ImageGIFDblClick(); };
+    SB_inner.onClick = [this] { SB_innerClick(); };
+    SB_outer.onClick = [this] { SB_outerClick(); };
+    IM_original.onMouseMove = [this](int x, int y) { IM_originalMouseMove(x, y); };
+    IM_original.onClick = [this] { IM_originalClick(); };
+    CB_inner.onBeforeDropDown = [this] { CB_innerBeforeDropDown(); };
+    CB_outer.onBeforeDropDown = [this] { CB_outerBeforeDropDown(); };
+}
+
+void TF_Principal::SetServices(Services& services) { capture_ = std::make_unique<CaptureWorkflow>(*this, services); }
+void TF_Principal::BT_ActivateClick() { capture_->BT_ActivateClick(); }
+void TF_Principal::BT_captureClick() { capture_->BT_captureClick(); }
+bool TF_Principal::CapturaImagens() { return capture_->CapturaImagens(); }
+void TF_Principal::WaitWithMessages(int ms) { capture_->WaitWithMessages(ms); }
+void TF_Principal::SalvarImagens() { capture_->SalvarImagens(); }
+void TF_Principal::SomInicio() { capture_->SomInicio(); }
+void TF_Principal::SomFim() { capture_->SomFim(); }
+void TF_Principal::ED_targetExit() { capture_->ED_targetExit(); }
+void TF_Principal::SB_arquivoClick() { capture_->SB_arquivoClick(); }
+void TF_Principal::SB_innerClick() { capture_->StartPick(1); }
+void TF_Principal::SB_outerClick() { capture_->StartPick(2); }
+void TF_Principal::IM_originalMouseMove(int x, int y) { capture_->IM_originalMouseMove(x, y); }
+void TF_Principal::IM_originalClick() { capture_->IM_originalClick(); }
+void TF_Principal::CB_innerBeforeDropDown() { capture_->ColorButtonBeforeDropDown(); }
+void TF_Principal::CB_outerBeforeDropDown() { capture_->ColorButtonBeforeDropDown(); }
 
 void TF_Principal::About1Click() {
     if (aboutBox_) aboutBox_->ShowModal();

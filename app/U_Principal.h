@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/Configurations.h"
@@ -24,6 +25,9 @@ namespace app {
 
 class TF_About;
 class TF_Contador;
+class CaptureWorkflow;
+class SystemServices;
+struct Services;
 
 // One model of the indicator: its label and the picture pair it shares.
 struct ModelIndicatorItem {
@@ -35,6 +39,7 @@ struct ModelIndicatorItem {
 class TF_Principal : public ui::Form {
 public:
     TF_Principal(WindowsList& windowsList, core::SettingsStore& settings);
+    ~TF_Principal() override;
 
     void SetAboutBox(TF_About* about) { aboutBox_ = about; }
     void SetCounterWindow(TF_Contador* counter) { counter_ = counter; }
@@ -73,6 +78,29 @@ public:
     // The "config changed" label; a colour pick shows it when it starts.
     void ShowChangeMark() { LB_changed.Show(); }
     bool ConfigChanged() const { return LB_changed.Visible(); }
+
+    // Capture workflow: hotkey, capture run, saving and colour sampling (CaptureWorkflow).
+    // Tests hand in fakes of the platform services; the program uses the real ones.
+    void SetServices(Services& services);
+    CaptureWorkflow& Capture() { return *capture_; }
+    TF_About* AboutBox() const { return aboutBox_; }
+    TF_Contador* CounterWindow() const { return counter_; }
+    void BT_ActivateClick();
+    void BT_captureClick();
+    bool CapturaImagens();
+    void WaitWithMessages(int ms);
+    void SalvarImagens();
+    void SomInicio();
+    void SomFim();
+    void ED_targetExit();
+    void SB_arquivoClick();
+    void ImageGIFDblClick() { SalvarImagens(); }
+    void SB_innerClick();
+    void SB_outerClick();
+    void IM_originalMouseMove(int x, int y);
+    void IM_originalClick();
+    void CB_innerBeforeDropDown();
+    void CB_outerBeforeDropDown();
 
     std::uint32_t HotkeyId = 0;
     int FrameLimit = 3000;
@@ -179,6 +207,7 @@ private:
     void SetUpModelIndicator();
     void SetUpConfigurationPage();
     void SetUpCapturePage();
+    void SetUpCaptureWorkflow();
     void Highlight(core::CalculatorModel model);
     ModelIndicatorItem IndicatorItem(core::CalculatorModel model);
     void ConnectConfigurationHandlers();
@@ -193,6 +222,8 @@ private:
     core::SettingsStore& settings_;
     std::string nameOnEntry_;  // the name box's text when it last took the focus
     ConfigurationPage configPage_{*this};  // after the controls it reads
+    std::unique_ptr<SystemServices> systemServices_;
+    std::unique_ptr<CaptureWorkflow> capture_;
 };
 
 }  // namespace app

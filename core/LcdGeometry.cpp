@@ -65,8 +65,8 @@ std::optional<LcdGeometryEntry> LcdGeometryFor(CalculatorModel model, EmulatorVi
     return std::nullopt;
 }
 
-std::optional<GrabLayout> LayoutGrab(const LcdGeometryEntry& entry, int borderMode) {
-    if (borderMode < 0 || borderMode > 2) return std::nullopt;
+GrabLayout LayoutGrab(const LcdGeometryEntry& entry, int borderMode) {
+    if (borderMode < 0 || borderMode > 2) borderMode = 0;
     const int w = entry.lcdWidth, h = entry.lcdHeight;
     const bool large = entry.view == EmulatorView::Large2x;
     GrabLayout layout;
@@ -82,6 +82,13 @@ std::optional<GrabLayout> LayoutGrab(const LcdGeometryEntry& entry, int borderMo
     }
     layout.lcd = {margin, margin, margin + w, margin + h};
     return layout;
+}
+
+std::optional<GrabPlan> PlanGrab(CalculatorModel model, const Rect& windowRect, int borderMode) {
+    const auto entry = FindLcdGeometry(model, windowRect.Width());
+    if (!entry) return std::nullopt;
+    const int left = windowRect.left + entry->offsetX, top = windowRect.top + entry->offsetY;
+    return GrabPlan{*entry, {left, top, left + entry->lcdWidth, top + entry->lcdHeight}, LayoutGrab(*entry, borderMode)};
 }
 
 }  // namespace core

@@ -45,7 +45,17 @@ struct GrabLayout {
     Rect lcd;
 };
 
-// Null for a border mode outside 0..2.
-std::optional<GrabLayout> LayoutGrab(const LcdGeometryEntry& entry, int borderMode);
+// A border mode outside 0..2 (no list selection) is laid out as "WITHOUT".
+GrabLayout LayoutGrab(const LcdGeometryEntry& entry, int borderMode);
+
+// Everything one grab needs: the screen rectangle to copy and the output layout,
+// for the window in front with its outer rectangle. Null when the table has no
+// entry for the model and that window's width.
+struct GrabPlan {
+    LcdGeometryEntry entry;
+    Rect source;  // screen coordinates
+    GrabLayout layout;
+};
+std::optional<GrabPlan> PlanGrab(CalculatorModel model, const Rect& windowRect, int borderMode);
 
 }  // namespace core

@@ -20,6 +20,20 @@ namespace {
 
 // The property that ties a window to its control object.
 constexpr char kControlProperty[] = "Lumigrab.Control";
+// The control's name as a global atom, so that another program (a test driver)
+// can find a control by the name it has in the layout.
+constexpr char kNameProperty[] = "Lumigrab.Name";
+
+void PublishName(HWND window, const std::string& name) {
+    if (name.empty()) return;
+    if (const ATOM atom = ::GlobalAddAtomA(name.c_str()))
+        ::SetPropA(window, kNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(atom)));
+}
+
+void WithdrawName(HWND window) {
+    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(::RemovePropA(window, kNameProperty)));
+    if (atom) ::GlobalDeleteAtom(atom);
+}
 
 struct FontKey {
     std::string face;
@@ -128,6 +142,7 @@ void Control::AdoptPart(HWND part) {
 void Control::Attach(HWND window, WNDPROC original) {
     handle_ = window;
     ::SetPropA(window, kControlProperty, this);
+    PublishName(window, name_);
     if (original) {
         OriginalProcedures()[window] = original;
         subclassed_.emplace_back(window, original);
@@ -143,7 +158,10 @@ void Control::Detach() {
         OriginalProcedures().erase(window);
     }
     subclassed_.clear();
-    if (handle_ && ::IsWindow(handle_)) ::RemovePropA(handle_, kControlProperty);
+    if (handle_ && ::IsWindow(handle_)) {
+        ::RemovePropA(handle_, kControlProperty);
+        WithdrawName(handle_);
+    }
     handle_ = nullptr;
 }
 
@@ -177,7 +195,10 @@ LRESULT Control::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         std::erase_if(subclassed_, [window](const auto& entry) { return entry.first == window; });
         OriginalProcedures().erase(window);
         ::RemovePropA(window, kControlProperty);
-        if (window == handle_) handle_ = nullptr;
+        if (window == handle_) {
+            WithdrawName(window);
+            handle_ = nullptr;
+        }
         return original ? ::CallWindowProcA(original, window, message, wParam, lParam)
                         : ::DefWindowProcA(window, message, wParam, lParam);
     }

@@ -63,7 +63,7 @@ bool SaveDialog::Execute() {
     ofn.nMaxFile = DWORD(buffer.size());
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (overwritePrompt ? OFN_OVERWRITEPROMPT : 0);
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING | (overwritePrompt ? OFN_OVERWRITEPROMPT : 0);
     if (!::GetSaveFileNameA(&ofn)) return false;
     fileName = buffer.data();
     return true;

@@ -122,6 +122,9 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_HOTKEY:
+        if (onHotkey) onHotkey(int(wParam));
+        return 0;
     case WM_ACTIVATEAPP:
         if (Application::Exists()) Application::Current().NoteActivation(wParam != FALSE);
         return 0;

@@ -42,6 +42,8 @@ public:
     std::function<void()> onShow;
     // Fired before the window is destroyed at program end.
     std::function<void()> onDestroy;
+    // A hotkey registered for this window was pressed; the argument is its identifier.
+    std::function<void(int id)> onHotkey;
 
     void Paint(HDC dc) override;
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/LcdGeometry.h"
 
@@ -47,14 +50,73 @@ TEST(LayoutGrab, BitmapSizesRingsAndLcdPlace) {
         {large, 0, 320, 200, 0, 0},  {large, 1, 324, 204, 2, 2},  {large, 2, 328, 208, 2, 4},
     };
     for (const auto& c : cases) {
-        const auto layout = LayoutGrab(c.entry, c.mode);
-        ASSERT_TRUE(layout);
+        const auto layout = std::optional(LayoutGrab(c.entry, c.mode));
         EXPECT_EQ(layout->bitmapWidth, c.w);
         EXPECT_EQ(layout->bitmapHeight, c.h);
         EXPECT_EQ(layout->rectangleCount, c.rects);
         EXPECT_EQ(layout->lcd, (Rect{c.lcdAt, c.lcdAt, c.lcdAt + c.entry.lcdWidth, c.lcdAt + c.entry.lcdHeight}));
     }
-    EXPECT_EQ(LayoutGrab(large, 2)->rectangles[1], (Rect{1, 1, 327, 207}));
-    EXPECT_FALSE(LayoutGrab(normal, 3));
-    EXPECT_FALSE(LayoutGrab(normal, -1));
+    EXPECT_EQ(LayoutGrab(large, 2).rectangles[1], (Rect{1, 1, 327, 207}));
+}
+
+TEST(LayoutGrab, ModeOutsideTheListIsLaidOutWithoutBorder) {
+    const auto normal = *LcdGeometryFor(M::TI89, EmulatorView::Normal1x, EmulatorSkin::None);
+    for (int mode : {3, -1, 100}) {
+        const GrabLayout layout = LayoutGrab(normal, mode);
+        EXPECT_EQ(layout.bitmapWidth, 160);
+        EXPECT_EQ(layout.bitmapHeight, 100);
+        EXPECT_EQ(layout.rectangleCount, 0);
+        EXPECT_EQ(layout.lcd, (Rect{0, 0, 160, 100}));
+    }
+}
+
+// Every entry and border mode against the sizes of the table of outputs, and the
+// rings a drawing of the layout leaves around the LCD.
+TEST(LayoutGrab, AllEntriesAndModesGiveTheListedSizesAndRings) {
+    for (const auto& e : LcdGeometryTable()) {
+        const int ring = e.view == EmulatorView::Large2x ? 2 : 1;
+        for (int mode = 0; mode < 3; ++mode) {
+            SCOPED_TRACE(std::string(ModelTitleText(e.model)) + " " + std::string(ViewName(e.view)) + " " +
+                         std::string(SkinName(e.skin)) + " mode " + std::to_string(mode));
+            const GrabLayout layout = LayoutGrab(e, mode);
+            const int margin = mode * ring;
+            ASSERT_EQ(layout.bitmapWidth, e.lcdWidth + 2 * margin);
+            ASSERT_EQ(layout.bitmapHeight, e.lcdHeight + 2 * margin);
+            // Paint the rectangles as pen edge plus brush inside, then the LCD: 'o' outer, 'i' inner, 'L' LCD.
+            std::vector<std::string> canvas(std::size_t(layout.bitmapHeight), std::string(std::size_t(layout.bitmapWidth), '.'));
+            for (int r = 0; r < layout.rectangleCount; ++r) {
+                const Rect& rect = layout.rectangles[r];
+                for (int y = rect.top; y < rect.bottom; ++y)
+                    for (int x = rect.left; x < rect.right; ++x) {
+                        const bool edge = x == rect.left || x == rect.right - 1 || y == rect.top || y == rect.bottom - 1;
+                        canvas[std::size_t(y)][std::size_t(x)] = edge ? 'o' : 'i';
+                    }
+            }
+            for (int y = layout.lcd.top; y < layout.lcd.bottom; ++y)
+                for (int x = layout.lcd.left; x < layout.lcd.right; ++x) canvas[std::size_t(y)][std::size_t(x)] = 'L';
+            ASSERT_EQ(layout.lcd.Width(), e.lcdWidth);
+            ASSERT_EQ(layout.lcd.Height(), e.lcdHeight);
+            // Along the middle row from the left edge: the rings, then the LCD; nothing left unpainted.
+            const std::string& row = canvas[std::size_t(layout.bitmapHeight / 2)];
+            std::string expectedRings = std::string(std::size_t(mode > 0 ? ring : 0), 'o') +
+                                        std::string(std::size_t(mode > 1 ? ring : 0), 'i');
+            EXPECT_EQ(row.substr(0, expectedRings.size() + 1), expectedRings + "L");
+            for (const auto& line : canvas) EXPECT_EQ(line.find('.'), std::string::npos);
+            // The top row is all outer colour once there is a border.
+            if (mode > 0) {
+                EXPECT_EQ(canvas.front(), std::string(std::size_t(layout.bitmapWidth), 'o'));
+            }
+        }
+    }
+}
+
+TEST(PlanGrab, SourceRectangleFollowsTheWindowAndUnknownWidthsFail) {
+    const auto plan = PlanGrab(M::TI89, Rect{100, 50, 268, 200}, 1);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->source, (Rect{104, 73, 264, 173}));
+    EXPECT_EQ(plan->layout.bitmapWidth, 162);
+    EXPECT_FALSE(PlanGrab(M::TI89, Rect{100, 50, 269, 200}, 1));
+    EXPECT_FALSE(PlanGrab(M::None, Rect{100, 50, 268, 200}, 1));
+    const auto tooNarrowOrWide = PlanGrab(M::TI83Plus, Rect{0, 0, 149, 300}, 0);  // the TI-83's Default width
+    EXPECT_FALSE(tooNarrowOrWide);
 }

@@ -1,0 +1,350 @@
+#include "app/CaptureWorkflow.h"
+
+#include <exception>
+
+#include "app/U_Contador.h"
+#include "app/U_Principal.h"
+#include "app/U_about.h"
+#include "core/CaptureRules.h"
+#include "ui/Dialogs.h"
+
+namespace app {
+
+namespace {
+
+// Sets a flag for the lifetime of the guard, then restores it.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = before_; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool before_;
+};
+
+// Hides the frame counter when the run ends, however it ends.
+class CounterHider {
+public:
+    explicit CounterHider(TF_Contador* counter) : counter_(counter) {}
+    ~CounterHider() { Hide(); }
+    CounterHider(const CounterHider&) = delete;
+    CounterHider& operator=(const CounterHider&) = delete;
+    void Hide() {
+        if (counter_) counter_->Hide();
+    }
+
+private:
+    TF_Contador* counter_;
+};
+
+CaptureType CaptureTypeOf(int listIndex) {
+    switch (listIndex) {
+    case 0: return CaptureType::Animation;
+    case 1: return CaptureType::StillImage;
+    default: return CaptureType::None;  // no selection
+    }
+}
+
+constexpr char kGrabFailedWarning[] =
+    "The calculator in Virtual TI was resized or the Skin is not original!\r"
+    "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.";
+
+}  // namespace
+
+// AnimatedView
+
+void AnimatedView::Show(const gif::TGIFImage* image) {
+    timer_.Stop();
+    renderer_.reset();
+    if (!image || image->IsEmpty()) {
+        picture_.Clear();
+        return;
+    }
+    renderer_ = std::make_unique<gif::TGIFRenderer>(*image, picture_.BackgroundColor());
+    picture_.SetBitmap(renderer_->Seek(0));
+    if (renderer_->FrameCount() > 1) timer_.Start(UINT(renderer_->DisplayMilliseconds()), [this] { Step(); });
+}
+
+void AnimatedView::Step() {
+    picture_.SetBitmap(renderer_->Next());
+    timer_.Start(UINT(renderer_->DisplayMilliseconds()), [this] { Step(); });
+}
+
+// CaptureWorkflow
+
+CaptureWorkflow::CaptureWorkflow(TF_Principal& window, Services& services)
+    : w_(window), services_(services), shownView_(window.ImageGIF) {}
+
+void CaptureWorkflow::SomInicio() { services_.beeper.Beep(kHighTone, kToneMs); }
+void CaptureWorkflow::SomFim() { services_.beeper.Beep(kLowTone, kToneMs); }
+
+// Hotkey and trigger
+
+void CaptureWorkflow::BT_ActivateClick() {
+    if (w_.BT_Activate.Text() == "Activate") {
+        hotkey_ = std::make_unique<HotkeyRegistration>(w_.Handle(), HotkeyVirtualKey(w_.CB_hotkey.ItemIndex()));
+        w_.HotkeyId = hotkey_->Id();
+        w_.CB_hotkey.SetEnabled(false);
+        w_.BT_Activate.SetText("Desactivate");
+    } else {
+        w_.BT_Activate.SetText("Activate");
+        ReleaseHotkey();
+        w_.CB_hotkey.SetEnabled(true);
+    }
+}
+
+void CaptureWorkflow::ReleaseHotkey() {
+    hotkey_.reset();
+    w_.HotkeyId = 0;
+}
+
+void CaptureWorkflow::HotkeyPressed(int id) {
+    if (w_.HotkeyId == 0 || std::uint32_t(id) != w_.HotkeyId) return;
+    if (w_.LB_changed.Visible()) return;  // unsaved configuration changes
+    if (w_.AboutBox() && w_.AboutBox()->Visible()) return;
+    w_.PC_01.SetActivePage(1);
+    w_.BT_capture.Click();
+}
+
+void CaptureWorkflow::BT_captureClick() {
+    if (w_.PC_01.Tag() != 0) return;  // picking a colour
+    if (w_.BT_capture.Tag() == 1) {
+        w_.BT_capture.SetTag(0);
+        w_.BT_capture.SetText("Capture");
+        return;
+    }
+    // A press while a capture is under way (a question or message box open, a still
+    // image waiting for its grab, an animation already told to stop) would start a
+    // second capture inside the first.
+    if (running_) return;
+    FlagGuard running(running_);
+    bool captured = false;
+    try {
+        if (w_.CalculatorModel() == core::CalculatorModel::None) {
+            ui::ShowWarning("VTI not found!");
+            return;
+        }
+        const std::string target = w_.ED_target.Text();
+        if (!w_.CB_autoname.Checked() && services_.files.Exists(target) &&
+            !ui::AskConfirmation("Do you want to overwrite the file " + target + " ?"))
+            return;
+        const CaptureType type = CaptureTypeOf(w_.CB_type.ItemIndex());
+        if (type == CaptureType::Animation) {
+            w_.BT_capture.SetTag(1);
+            w_.BT_capture.SetText("Stop Capture");
+        }
+        if (type == CaptureType::StillImage) w_.BT_capture.SetEnabled(false);
+        w_.IM_original.SetTag(0);
+        if (type == CaptureType::Animation && w_.CounterWindow()) {
+            TF_Contador& counter = *w_.CounterWindow();
+            const ui::Bounds panel = counter.PA_01.GetBounds();
+            counter.SetSize(panel.width, panel.height);
+            counter.LB_contador.SetText("0000");
+            counter.Show();  // a window is centred when first shown: place it after
+            counter.SetPosition(services_.desktop.PrimaryScreenWidth() - panel.width, 0);
+        }
+        w_.PA_im_saved.Hide();
+        w_.TF_im_saved.SetActive(false);
+        w_.IM_original.Clear();
+        ClearResult();
+        captured = CapturaImagens();
+    } catch (...) {
+        if (w_.CounterWindow()) w_.CounterWindow()->Hide();
+        SomFim();
+        SomInicio();
+        SomFim();
+        SomInicio();
+        SomFim();
+        ui::ShowInformation("Please, don't move the program when capture a image.");
+    }
+    // A save that fails (the target's folder is missing) is reported as it is, like a
+    // save by double-click: the image stays shown and can be saved once the target is
+    // mended. The capture's own message would send the user looking in the wrong place.
+    std::exception_ptr saveError;
+    if (captured) {
+        try {
+            SalvarImagens();
+        } catch (...) {
+            saveError = std::current_exception();
+        }
+    }
+    w_.BT_capture.SetEnabled(true);
+    w_.BT_capture.SetTag(0);
+    w_.BT_capture.SetText("Capture");
+    if (saveError) std::rethrow_exception(saveError);
+}
+
+// The capture run
+
+void CaptureWorkflow::WaitWithMessages(int ms) { app::WaitWithMessages(ms, services_.clock, services_.pump); }
+
+GrabSettings CaptureWorkflow::CurrentGrabSettings() const {
+    return {w_.CalculatorModel(), w_.CB_border.ItemIndex(), w_.CB_inner.ActiveColor(), w_.CB_outer.ActiveColor()};
+}
+
+void CaptureWorkflow::SetGifDefaults() {
+    switch (w_.CB_palette.ItemIndex()) {
+    case 0: gif::DefaultReduction = gif::ReductionMethod::BlackWhite; break;
+    case 1: gif::DefaultReduction = gif::ReductionMethod::GrayShades; break;
+    case 2:
+        gif::DefaultReduction = gif::ReductionMethod::OctreeColors;
+        gif::DefaultPaletteBits = 3;  // "256 COLORS" gives at most 8
+        break;
+    default: break;
+    }
+    switch (w_.CB_dith.ItemIndex()) {
+    case 0: gif::DefaultDithering = gif::DitherKind::NearestColor; break;
+    case 1: gif::DefaultDithering = gif::DitherKind::JarvisJudiceNinkeDiffusion; break;
+    case 2: gif::DefaultDithering = gif::DitherKind::BurkesDiffusion; break;
+    default: break;
+    }
+}
+
+bool CaptureWorkflow::CapturaImagens() {
+    bool result = false;
+    if (!w_.EmulatorWindow()) {
+        ui::ShowWarning("Virtual TI not found!");
+        w_.ImageGIF.Repaint();
+        return result;
+    }
+    FlagGuard running(running_);
+    CounterHider counter(w_.CounterWindow());
+    services_.desktop.BringToFront(w_.EmulatorWindow());
+    WaitWithMessages(750);
+    SomInicio();
+    SetGifDefaults();
+
+    FrameLoopHooks hooks;
+    hooks.captureType = [this] { return CaptureTypeOf(w_.CB_type.ItemIndex()); };
+    hooks.captureInterval = [this] { return w_.RX_int_cap.Value(); };
+    hooks.gifInterval = [this] { return w_.RX_int_gif.Value(); };
+    hooks.effects = [this] {
+        return EffectSettings{w_.SE_contrast.Value(), w_.SE_Lightness.Value(), w_.SE_Darkness.Value(),
+                              w_.SE_Noise.Value(), w_.CB_Invert.Checked()};
+    };
+    hooks.grab = [this](gfx::Bitmap& bitmap) {
+        return services_.grabber.ScreenShotActiveWindow(bitmap, CurrentGrabSettings());
+    };
+    hooks.wait = [this](int ms) { WaitWithMessages(ms); };
+    hooks.recordingWanted = [this] { return w_.BT_capture.Tag() == 1; };
+    hooks.showCounter = [this](int frame) {
+        if (!w_.CounterWindow()) return;
+        w_.CounterWindow()->LB_contador.SetText(core::CounterText(frame));
+        w_.CounterWindow()->LB_contador.Repaint();
+    };
+    hooks.showFirstGrab = [this](const gfx::Bitmap& grabbed) {
+        const core::PreviewPlace place = core::PlacePreview(grabbed.Width(), grabbed.Height());
+        w_.IM_original.SetPosition(place.left, place.top);
+        w_.IM_original.SetBitmap(grabbed);
+    };
+    hooks.frameLimit = w_.FrameLimit;
+
+    FrameLoopResult run = RunFrameLoop(hooks, services_.beeper);
+    counter.Hide();
+    if (run.image) {
+        result = true;
+        CompactCapture(*run.image);
+        w_.ImageGIF.SetPosition(w_.IM_original.Left(), w_.IM_original.Top());
+        auto copy = std::make_unique<gif::TGIFImage>();
+        copy->GifCopy(*run.image);
+        ShowResult(std::move(copy));
+    }
+    run.image.reset();
+    if (!run.grabFailed)
+        SomFim();
+    else
+        ui::ShowWarning(kGrabFailedWarning);
+    w_.ImageGIF.Repaint();
+    return result;
+}
+
+void CaptureWorkflow::ShowResult(std::unique_ptr<gif::TGIFImage> image) {
+    shownView_.Show(nullptr);
+    shown_ = std::move(image);
+    shownView_.Show(shown_.get());
+}
+
+void CaptureWorkflow::ClearResult() { ShowResult(nullptr); }
+
+// Saving
+
+void CaptureWorkflow::SavePicture(const std::string& name) {
+    if (!shown_ || shown_->IsEmpty()) return;
+    shown_->SaveToFile(name);
+}
+
+void CaptureWorkflow::SalvarImagens() {
+    const std::string target = w_.ED_target.Text();
+    if (target.empty()) {
+        w_.PA_im_saved.Show();
+        w_.TF_im_saved.SetActive(true);
+        return;
+    }
+    if (!w_.CB_autoname.Checked())
+        SavePicture(target);
+    else
+        SavePicture(core::AutomaticFileName(target, [this](const std::string& name) { return services_.files.Exists(name); }));
+    w_.PA_im_saved.Hide();
+    w_.TF_im_saved.SetActive(false);
+}
+
+void CaptureWorkflow::ED_targetExit() {
+    if (const auto target = core::TargetAfterEditing(w_.ED_target.Text())) w_.ED_target.SetText(*target);
+}
+
+void CaptureWorkflow::SB_arquivoClick() {
+    w_.SD_01.title = "Select the target file";
+    if (!w_.SD_01.Execute()) return;
+    w_.ED_target.SetText(core::WithGifExtension(w_.SD_01.fileName));
+}
+
+// Colour sampling
+
+void CaptureWorkflow::StartPick(int mode) {
+    if (w_.IM_original.Tag() == 1) {
+        ui::ShowWarning("VTI Image not found!");
+        return;
+    }
+    w_.LB_changed.Show();
+    w_.PC_01.SetActivePage(1);
+    w_.PC_01.SetTag(mode);
+    w_.IM_original.SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_CROSS)));
+    w_.PA_color.Show();
+    w_.CB_hotkey.SetEnabled(false);
+    w_.BT_Activate.SetEnabled(false);
+    w_.BT_capture.SetEnabled(false);
+}
+
+void CaptureWorkflow::IM_originalMouseMove(int x, int y) {
+    if (w_.PC_01.Tag() == 0) return;
+    const gfx::Bitmap& grabbed = w_.IM_original.Bitmap();
+    // Over an empty view (a run that grabbed nothing) the swatch keeps its colour.
+    if (x < 0 || y < 0 || x >= grabbed.Width() || y >= grabbed.Height()) return;
+    w_.SH_01.SetColor(grabbed.PixelColor(x, y));
+}
+
+void CaptureWorkflow::IM_originalClick() {
+    const int mode = w_.PC_01.Tag();
+    if (mode == 0) return;
+    ui::ColorButton& button = mode == 1 ? w_.CB_inner : w_.CB_outer;
+    button.SetActiveColor(w_.SH_01.BackgroundColor());
+    w_.PA_color.Hide();
+    w_.IM_original.SetCursor(nullptr);
+    w_.CB_hotkey.SetEnabled(true);
+    w_.BT_Activate.SetEnabled(true);
+    w_.BT_capture.SetEnabled(true);
+    w_.PC_01.SetActivePage(0);
+    if (button.CanFocus()) button.SetFocus();
+    w_.PC_01.SetTag(0);
+}
+
+void CaptureWorkflow::ColorButtonClick() { w_.LB_changed.Show(); }
+
+void CaptureWorkflow::ColorButtonBeforeDropDown() {
+    if (w_.CB_config.Focused() && w_.CB_border.CanFocus()) w_.CB_border.SetFocus();
+}
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/Services.h"
+
+#include <chrono>
+
+#include "app/Grabber.h"
+#include "ui/Application.h"
+
+namespace app {
+namespace {
+
+class SystemDesktop : public Desktop {
+public:
+    void BringToFront(HWND window) override { ::SetForegroundWindow(window); }
+    int PrimaryScreenWidth() override { return ::GetSystemMetrics(SM_CXSCREEN); }
+};
+
+class SystemBeeper : public Beeper {
+public:
+    void Beep(int frequency, int durationMs) override { ::Beep(DWORD(frequency), DWORD(durationMs)); }
+};
+
+class SystemClock : public Clock {
+public:
+    std::int64_t NowMs() override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+};
+
+class SystemPump : public MessagePump {
+public:
+    void ProcessMessages() override { ui::Application::Current().ProcessMessages(); }
+    void Idle() override { ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT); }
+};
+
+class SystemFiles : public Files {
+public:
+    bool Exists(const std::string& name) override {
+        const DWORD attributes = ::GetFileAttributesA(name.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+};
+
+}  // namespace
+
+struct SystemServices::Parts {
+    ScreenGrabber grabber;
+    SystemDesktop desktop;
+    SystemBeeper beeper;
+    SystemClock clock;
+    SystemPump pump;
+    SystemFiles files;
+};
+
+SystemServices::SystemServices()
+    : parts_(std::make_unique<Parts>()),
+      services_{parts_->grabber, parts_->desktop, parts_->beeper, parts_->clock, parts_->pump, parts_->files} {}
+
+SystemServices::~SystemServices() = default;
+
+}  // namespace app

@@ -1,0 +1,143 @@
+// The frame period a capture run achieves at a capture interval of 10 ms, under
+// Wine, with the real program's workflow, grab, waits and message handling,
+// against the LCD stand-in. Prints, for the smallest and the largest LCD, the
+// achieved period next to the period the loop implies (two waits of the
+// interval plus the frame's own work) and the grab's share.
+//   scripts/wine-session start build/windows
+//   scripts/wine-run build/windows/bin/capture_period_bench.exe
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Services.h"
+#include "app/U_Contador.h"
+#include "app/U_Principal.h"
+#include "core/MemorySettingsStore.h"
+#include "app/WindowsList.h"
+#include "tests/windows/ChildProcess.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+
+namespace {
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Times every grab of the real grabber.
+class TimedGrabber : public app::LcdGrabber {
+public:
+    explicit TimedGrabber(app::LcdGrabber& real) : real_(real) {}
+    bool ScreenShotActiveWindow(gfx::Bitmap& bitmap, const app::GrabSettings& settings) override {
+        const double start = NowMs();
+        const bool ok = real_.ScreenShotActiveWindow(bitmap, settings);
+        starts.push_back(start);
+        grabMs += NowMs() - start;
+        return ok;
+    }
+    std::vector<double> starts;
+    double grabMs = 0;
+
+private:
+    app::LcdGrabber& real_;
+};
+
+// Times what the waits spend handling messages and idling.
+class TimedPump : public app::MessagePump {
+public:
+    explicit TimedPump(app::MessagePump& real) : real_(real) {}
+    void ProcessMessages() override { Timed([&] { real_.ProcessMessages(); }); }
+    void Idle() override { Timed([&] { real_.Idle(); }); }
+    double waitMs = 0;
+
+private:
+    template <class F>
+    void Timed(F f) {
+        const double start = NowMs();
+        f();
+        waitMs += NowMs() - start;
+    }
+    app::MessagePump& real_;
+};
+
+class Silent : public app::Beeper {
+public:
+    void Beep(int, int) override {}
+};
+
+void Measure(const char* label, std::vector<std::string> standInArgs, const std::string& title, int frames) {
+    wintest::ChildProcess standIn("LcdStandIn.exe", standInArgs);
+    if (!standIn.WaitForWindow(title)) {
+        std::printf("%s: the stand-in did not appear\n", label);
+        return;
+    }
+    ui::Application app("LumigrabPeriodBench");
+    app::SystemWindowsList windows;
+    core::MemorySettingsStore settings;
+    auto& principal = app.CreateForm<app::TF_Principal>(windows, settings);
+    auto& counter = app.CreateForm<app::TF_Contador>();
+    principal.SetCounterWindow(&counter);
+    app::SystemServices system;
+    TimedGrabber grabber(system.Get().grabber);
+    TimedPump pump(system.Get().pump);
+    Silent beeper;
+    app::Services services{grabber, system.Get().desktop, beeper, system.Get().clock, pump, system.Get().files};
+    principal.SetServices(services);
+    ui::SetMessageHook([](ui::MessageKind, const std::string&, const std::string& text) {
+        std::printf("  message: %s\n", text.c_str());
+        return true;
+    });
+
+    principal.ProcuraVTI();
+    // The built-in configuration's look, as an animation at the shortest interval.
+    principal.CB_border.SetItemIndex(2);
+    principal.CB_palette.SetItemIndex(1);
+    principal.CB_dith.SetItemIndex(0);
+    principal.SE_contrast.SetValue(350);
+    principal.SE_Lightness.SetValue(-50);
+    principal.SE_Darkness.SetValue(-50);
+    principal.CB_type.SetItemIndex(0);
+    principal.RX_int_cap.SetValue(10);
+    principal.FrameLimit = frames;
+    const auto file = std::filesystem::temp_directory_path() / "lumigrab-period-bench.gif";
+    principal.ED_target.SetText(file.string());
+    principal.Show();
+
+    const double runStart = NowMs();
+    principal.BT_captureClick();
+    const double runMs = NowMs() - runStart;
+    ui::SetMessageHook({});
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    if (grabber.starts.size() < 2) {
+        std::printf("%s: no recording\n", label);
+        return;
+    }
+    const int n = int(grabber.starts.size());
+    const double period = (grabber.starts.back() - grabber.starts.front()) / (n - 1);
+    // Waits and work between the first and the last grab: all but the first 750 ms wait.
+    const double waitsPerFrame = (pump.waitMs - 750.0) / n;
+    const double workPerFrame = period - waitsPerFrame;
+    const double grabPerFrame = grabber.grabMs / n;
+    std::printf("%-34s %4d frames  period %6.1f ms  implied %6.1f ms (2 x 10 ms + work %5.1f ms)  "
+                "waits %5.1f ms  grab %5.2f ms (%4.1f %% of the period)  whole run %6.0f ms\n",
+                label, n, period, 20.0 + workPerFrame, workPerFrame, waitsPerFrame, grabPerFrame,
+                100.0 * grabPerFrame / period, runMs);
+}
+
+}  // namespace
+
+int main() {
+    std::printf("Capture interval 10 ms; border 2, greys, nearest colour, contrast 350, lightness -50, darkness -50\n");
+    Measure("TI-83 Normal (1x) skin None 100x68", {"--model", "TI-83", "--view", "normal", "--skin", "none", "--interval", "10"},
+            "Virtual TI - TI-83", 200);
+    Measure("TI-92 Large (2x) skin Default 488x264",
+            {"--model", "TI-92", "--view", "large", "--skin", "default", "--interval", "10", "--x", "0", "--y", "0"},
+            "Virtual TI - TI-92", 200);
+    return 0;
+}

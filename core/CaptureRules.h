@@ -1,0 +1,50 @@
+#pragma once
+// Rules of the capture workflow that need no window: target file names, the
+// frame counter's text, the preview's place and the end of a wait.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Appends ".gif" unless the name's extension (from the last "." after the last
+// "\" or ":") is ".gif" in any letter case.
+std::string WithGifExtension(std::string_view name);
+
+// What leaving the target box makes of its text: trimmed and given a GIF
+// extension; nothing (the box stays as it is) when only blanks are left.
+std::optional<std::string> TargetAfterEditing(std::string_view text);
+
+// The first numbered name derived from the target that `exists` reports free:
+// folder + stem + 0001.gif, 0002.gif, ... The stem is the file name up to its
+// first "."; a drive-only folder gets its "\".
+std::string AutomaticFileName(std::string_view target, const std::function<bool(const std::string&)>& exists);
+
+// The frame counter's text for a frame number: at least four digits.
+std::string CounterText(int frame);
+
+// Where the first grab is placed in the 360 x 138 preview area: centred while it
+// fits, else at the edge.
+struct PreviewPlace {
+    int left = 0, top = 0;
+};
+PreviewPlace PlacePreview(int width, int height);
+
+// The end of a wait of `ms` milliseconds judged by the fields of the elapsed time:
+// first its seconds field (0..59) must reach ms div 1000, after that its
+// milliseconds field must reach ms mod 1000.
+class WaitEndRule {
+public:
+    explicit WaitEndRule(int ms);
+    // True once the wait is over; call with the elapsed time at every check.
+    bool Reached(std::int64_t elapsedMs);
+
+private:
+    int seconds_;
+    int millis_;
+    bool secondsReached_ = false;
+};
+
+}  // namespace core

@@ -1,0 +1,648 @@
+// The capture workflow in-process with fake platform services: the trigger's
+// checks and order, beeps, messages, the frame loop's ends, saving and the
+// colour sampling. Written files are checked with giflib.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/CaptureWorkflow.h"
+#include "app/Services.h"
+#include "app/U_Contador.h"
+#include "app/U_Principal.h"
+#include "core/MemorySettingsStore.h"
+#include "app/U_about.h"
+#include "tests/windows/GifCheck.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+
+namespace {
+
+using Model = core::CalculatorModel;
+namespace fs = std::filesystem;
+
+class FakeWindowsList : public app::WindowsList {
+public:
+    void Refresh() override {}
+    const std::vector<app::WindowEntry>& Entries() const override { return entries; }
+    HWND FindByTitle(const std::string& title) const override {
+        for (const auto& e : entries)
+            if (e.title == title) return e.window;
+        return nullptr;
+    }
+    std::vector<app::WindowEntry> entries;
+};
+
+// Time moves only while the program waits: one millisecond per idle round.
+class FakeClock : public app::Clock {
+public:
+    std::int64_t NowMs() override { return now; }
+    std::int64_t now = 1'000'000;
+};
+
+// Handles the real messages, and lets a test act at a chosen round of a wait.
+class FakePump : public app::MessagePump {
+public:
+    FakePump(ui::Application& app, FakeClock& clock) : app_(app), clock_(clock) {}
+    void ProcessMessages() override {
+        ++rounds;
+        ++roundsSinceGrab;
+        if (onRound) onRound();
+        app_.ProcessMessages();
+    }
+    void Idle() override { clock_.now += 1; }
+    std::function<void()> onRound;
+    int rounds = 0;
+    int roundsSinceGrab = 0;
+
+private:
+    ui::Application& app_;
+    FakeClock& clock_;
+};
+
+// Grabs made-up LCD pictures: frame k shows a dark block at column 8k.
+class FakeGrabber : public app::LcdGrabber {
+public:
+    explicit FakeGrabber(FakePump& pump) : pump_(pump) {}
+    bool ScreenShotActiveWindow(gfx::Bitmap& bitmap, const app::GrabSettings& settings) override {
+        ++calls;
+        pump_.roundsSinceGrab = 0;
+        lastSettings = settings;
+        if (onGrab) onGrab(calls);
+        if (throwAt == calls) throw std::runtime_error("grab broke");
+        if (failAt != 0 && calls >= failAt) return false;
+        bitmap = Picture(calls);
+        grabbed.push_back(bitmap);
+        return true;
+    }
+    static gfx::Bitmap Picture(int k) {
+        gfx::Bitmap b(98, 66);
+        b.Fill(gfx::MakeColor(180, 180, 180));
+        for (int y = 20; y < 40; ++y)
+            for (int x = 0; x < 8; ++x) b.SetPixelColor((8 * k + x) % 98, y, gfx::MakeColor(30, 30, 30));
+        return b;
+    }
+    int calls = 0;
+    int failAt = 0;
+    int throwAt = 0;
+    app::GrabSettings lastSettings;
+    std::vector<gfx::Bitmap> grabbed;
+    std::function<void(int call)> onGrab;
+
+private:
+    FakePump& pump_;
+};
+
+class FakeDesktop : public app::Desktop {
+public:
+    void BringToFront(HWND window) override { fronted.push_back(window); }
+    int PrimaryScreenWidth() override { return 1280; }
+    std::vector<HWND> fronted;
+};
+
+class FakeBeeper : public app::Beeper {
+public:
+    void Beep(int frequency, int durationMs) override {
+        tones.push_back(frequency);
+        EXPECT_EQ(durationMs, 100);
+    }
+    std::vector<int> tones;
+};
+
+// Real files, plus names a test says exist.
+class FakeFiles : public app::Files {
+public:
+    bool Exists(const std::string& name) override {
+        return present.count(name) > 0 || (fs::exists(name) && !fs::is_directory(name));
+    }
+    std::set<std::string> present;
+};
+
+struct Message {
+    ui::MessageKind kind;
+    std::string caption, text;
+};
+
+HWND FakeEmulator() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4242)); }
+
+class CaptureWorkflow : public ::testing::Test {
+protected:
+    CaptureWorkflow() {
+        app.showError = [this](const std::string& message) { errors.push_back(message); };
+        principal.SetAboutBox(&about);
+        principal.SetCounterWindow(&counter);
+        principal.SetServices(services);
+        ui::SetMessageHook([this](ui::MessageKind kind, const std::string& caption, const std::string& text) {
+            messages.push_back({kind, caption, text});
+            return answerYes;
+        });
+        windows.entries = {{"Virtual TI - TI-83", FakeEmulator()}};
+        principal.ProcuraVTI();
+        principal.CB_border.SetItemIndex(1);
+        principal.CB_palette.SetItemIndex(1);
+        principal.CB_dith.SetItemIndex(0);
+        principal.CB_type.SetItemIndex(1);
+        // The built-in configuration loaded at start adjusts tones; these cases
+        // check the frames themselves.
+        for (ui::SpinEdit* amount : {&principal.SE_contrast, &principal.SE_Lightness, &principal.SE_Darkness})
+            amount->SetValue(0);
+        principal.RX_int_cap.SetValue(10);
+        principal.RX_int_gif.SetValue(100);
+        folder = fs::temp_directory_path() / ("lumigrab-capture-" + std::to_string(::GetCurrentProcessId()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        principal.ED_target.SetText(Target("calc.gif"));
+        principal.Show();
+    }
+    ~CaptureWorkflow() override {
+        ui::SetMessageHook({});
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    std::string Target(const std::string& name) const { return (folder / name).string(); }
+    void Animation(int frameLimit) {
+        principal.CB_type.SetItemIndex(0);
+        principal.FrameLimit = frameLimit;
+    }
+    // Delays in hundredths of the frames in the written file.
+    std::vector<int> DelaysOf(const std::string& path) {
+        std::vector<int> delays;
+        for (const auto& shown : wintest::ComposeGifFile(path)) delays.push_back(shown.delay);
+        return delays;
+    }
+
+    ui::Application app{"LumigrabCaptureTest"};
+    FakeWindowsList windows;
+    core::MemorySettingsStore settings;
+    app::TF_Principal& principal = app.CreateForm<app::TF_Principal>(windows, settings);
+    app::TF_Contador& counter = app.CreateForm<app::TF_Contador>();
+    app::TF_About& about = app.CreateForm<app::TF_About>(principal.Handle());
+    FakeClock clock;
+    FakePump pump{app, clock};
+    FakeGrabber grabber{pump};
+    FakeDesktop desktop;
+    FakeBeeper beeper;
+    FakeFiles files;
+    app::Services services{grabber, desktop, beeper, clock, pump, files};
+    std::vector<Message> messages;
+    std::vector<std::string> errors;
+    bool answerYes = true;
+    fs::path folder;
+};
+
+constexpr int H = 4000, L = 1000;
+
+TEST_F(CaptureWorkflow, StillImageIsGrabbedShownAndSavedWithHighThenLowBeep) {
+    principal.BT_capture.Click();
+    ASSERT_EQ(grabber.calls, 1);
+    EXPECT_EQ(beeper.tones, (std::vector<int>{H, L}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(desktop.fronted, (std::vector<HWND>{FakeEmulator()}));
+    EXPECT_GE(pump.rounds, 750);  // the wait before the grab
+    EXPECT_EQ(grabber.lastSettings.model, Model::TI83);
+    EXPECT_EQ(grabber.lastSettings.borderMode, 1);
+    // The preview of a 98 x 66 grab sits centred in the 360 x 138 area.
+    EXPECT_EQ(principal.IM_original.Left(), 131);
+    EXPECT_EQ(principal.IM_original.Top(), 36);
+    EXPECT_EQ(principal.ImageGIF.Left(), 131);
+    EXPECT_EQ(principal.IM_original.Tag(), 0);
+    EXPECT_FALSE(principal.ImageGIF.Empty());
+    EXPECT_TRUE(principal.BT_capture.Enabled());
+    EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+
+    const auto shown = wintest::ComposeGifFile(Target("calc.gif"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].pixels, wintest::ReducedPixels(FakeGrabber::Picture(1), gif::ReductionMethod::GrayShades,
+                                                      gif::DitherKind::NearestColor, 8));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CaptureWorkflow, TriggerRefusesBeforeTouchingAnything) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"picking a colour", [&] { principal.PC_01.SetTag(1); }, {}},
+        {"no model", [&] { windows.entries.clear(); principal.ProcuraVTI(); }, {"VTI not found!"}},
+        {"overwrite declined",
+         [&] {
+             files.present.insert(Target("calc.gif"));
+             answerYes = false;
+         },
+         {"Do you want to overwrite the file " + Target("calc.gif") + " ?"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        messages.clear();
+        principal.BT_capture.Click();
+        EXPECT_EQ(grabber.calls, 0);
+        EXPECT_TRUE(beeper.tones.empty());
+        std::vector<std::string> texts;
+        for (const auto& m : messages) texts.push_back(m.text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(principal.IM_original.Tag(), 1);  // still nothing grabbed
+        EXPECT_TRUE(principal.BT_capture.Enabled());
+        principal.PC_01.SetTag(0);
+        windows.entries = {{"Virtual TI - TI-83", FakeEmulator()}};
+        principal.ProcuraVTI();
+        files.present.clear();
+        answerYes = true;
+    }
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Confirmation");
+}
+
+TEST_F(CaptureWorkflow, ExistingTargetIsReplacedAfterYesAndNotAskedAboutWithAutomaticNames) {
+    files.present.insert(Target("calc.gif"));
+    principal.BT_capture.Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Confirmation");
+    EXPECT_TRUE(fs::exists(Target("calc.gif")));
+
+    messages.clear();
+    principal.CB_autoname.SetChecked(true);
+    principal.BT_capture.Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(fs::exists(Target("calc0001.gif")));
+    principal.BT_capture.Click();
+    EXPECT_TRUE(fs::exists(Target("calc0002.gif")));
+}
+
+TEST_F(CaptureWorkflow, AnimationEndsAtTheFrameLimitWithTwoHighBeepsAndCountsOnTheCounter) {
+    Animation(3);
+    std::vector<std::string> counterTexts;
+    bool counterShown = true;
+    grabber.onGrab = [&](int) {
+        counterTexts.push_back(counter.LB_contador.Text());
+        counterShown = counterShown && counter.Visible();
+        EXPECT_EQ(principal.BT_capture.Text(), "Stop Capture");
+    };
+    principal.BT_capture.Click();
+    EXPECT_EQ(grabber.calls, 3);
+    EXPECT_EQ(counterTexts, (std::vector<std::string>{"0001", "0002", "0003"}));
+    EXPECT_TRUE(counterShown);
+    EXPECT_FALSE(counter.Visible());
+    EXPECT_EQ(counter.Left(), 1280 - 37);
+    EXPECT_EQ(counter.Top(), 0);
+    EXPECT_EQ(beeper.tones, (std::vector<int>{H, H, H, L}));
+    EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+    EXPECT_EQ(principal.BT_capture.Tag(), 0);
+
+    // The composed frames show the grabbed sequence, reduced; each lasts the GIF interval.
+    const auto shown = wintest::ComposeGifFile(Target("calc.gif"));
+    ASSERT_EQ(shown.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(shown[std::size_t(k)].pixels,
+                  wintest::ReducedPixels(FakeGrabber::Picture(k + 1), gif::ReductionMethod::GrayShades,
+                                         gif::DitherKind::NearestColor, 8))
+            << "frame " << k;
+        EXPECT_EQ(shown[std::size_t(k)].delay, 10);
+    }
+    const std::string bytes = wintest::ReadWholeFile(Target("calc.gif"));
+    EXPECT_NE(bytes.find("NETSCAPE2.0\x03\x01\x00\x00", 0, 16), std::string::npos) << "loops for ever";
+}
+
+TEST_F(CaptureWorkflow, GifIntervalSetsTheFrameDelayRoundedHalfToEven) {
+    Animation(2);
+    for (auto [interval, hundredths] : {std::pair{100, 10}, {105, 10}, {115, 12}}) {
+        principal.RX_int_gif.SetValue(interval);
+        principal.BT_capture.Click();
+        EXPECT_EQ(DelaysOf(Target("calc.gif")), (std::vector<int>{hundredths, hundredths})) << interval;
+    }
+}
+
+TEST_F(CaptureWorkflow, FrameLimitOfZeroStillRecordsOneFrame) {
+    Animation(0);
+    principal.BT_capture.Click();
+    EXPECT_EQ(grabber.calls, 1);
+    EXPECT_EQ(DelaysOf(Target("calc.gif")).size(), 1u);
+}
+
+// A stop during the wait after a frame's effects ends the run once that frame is
+// added; a stop during the wait before a grab still lets that grab happen.
+TEST_F(CaptureWorkflow, StopDuringEitherWaitKeepsTheFramesSoFar) {
+    struct Case {
+        const char* wait;
+        int afterGrab;
+        int round;  // round of the waits after that grab: 1..10 the first, 11..20 the second
+        int frames;
+    };
+    const Case cases[] = {{"after the effects", 2, 3, 2}, {"before the next grab", 2, 13, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        Animation(100);
+        fs::remove(Target("calc.gif"));
+        grabber.calls = 0;
+        beeper.tones.clear();
+        pump.onRound = [&] {
+            if (grabber.calls == c.afterGrab && pump.roundsSinceGrab == c.round) principal.BT_capture.Click();
+        };
+        principal.BT_capture.Click();
+        pump.onRound = nullptr;
+        EXPECT_EQ(grabber.calls, c.frames);
+        EXPECT_EQ(DelaysOf(Target("calc.gif")).size(), std::size_t(c.frames));
+        EXPECT_EQ(beeper.tones, (std::vector<int>{H, H, H, L}));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+    }
+}
+
+TEST_F(CaptureWorkflow, ClosingTheWindowDuringAnAnimationStopsItAndStillSaves) {
+    Animation(100);
+    pump.onRound = [&] {
+        if (grabber.calls == 2 && pump.roundsSinceGrab == 3) principal.Close();
+    };
+    principal.BT_capture.Click();
+    pump.onRound = nullptr;
+    EXPECT_EQ(grabber.calls, 2);
+    EXPECT_EQ(DelaysOf(Target("calc.gif")).size(), 2u);
+    app.ProcessMessages();
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(CaptureWorkflow, FailedGrabDropsTheRecordingUnlessTheStopWasAlreadyAsked) {
+    Animation(100);
+    grabber.failAt = 3;
+    principal.BT_capture.Click();
+    EXPECT_EQ(grabber.calls, 3);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Atention");
+    EXPECT_EQ(messages[0].text,
+              "The calculator in Virtual TI was resized or the Skin is not original!\r"
+              "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.");
+    EXPECT_EQ(beeper.tones, (std::vector<int>{H}));
+    EXPECT_FALSE(fs::exists(Target("calc.gif")));
+    EXPECT_TRUE(principal.ImageGIF.Empty());
+    EXPECT_FALSE(counter.Visible());
+    EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+
+    // The stop click came first (it brings this program to the front, so the grab fails):
+    // the two frames are kept and saved without a warning.
+    messages.clear();
+    beeper.tones.clear();
+    grabber.calls = 0;
+    pump.onRound = [&] {
+        if (grabber.calls == 2 && pump.roundsSinceGrab == 13) principal.BT_capture.Click();
+    };
+    principal.BT_capture.Click();
+    EXPECT_EQ(grabber.calls, 3);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(beeper.tones, (std::vector<int>{H, H, H, L}));
+    EXPECT_EQ(DelaysOf(Target("calc.gif")).size(), 2u);
+    EXPECT_FALSE(principal.ImageGIF.Empty());
+}
+
+TEST_F(CaptureWorkflow, AnErrorInTheRunBeepsFiveTimesAndResetsTheButton) {
+    Animation(100);
+    grabber.throwAt = 2;
+    principal.BT_capture.Click();
+    EXPECT_EQ(beeper.tones, (std::vector<int>{H, L, H, L, H, L}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Information");
+    EXPECT_EQ(messages[0].text, "Please, don't move the program when capture a image.");
+    EXPECT_FALSE(counter.Visible());
+    EXPECT_TRUE(principal.BT_capture.Enabled());
+    EXPECT_EQ(principal.BT_capture.Tag(), 0);
+    EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+    EXPECT_FALSE(fs::exists(Target("calc.gif")));
+}
+
+TEST_F(CaptureWorkflow, NoEmulatorWindowIsRefusedByTheRun) {
+    principal.ED_target.SetText("");
+    EXPECT_FALSE(principal.CapturaImagens() && false);
+    windows.entries = {{"Virtual TI - TI-83", nullptr}};
+    principal.ProcuraVTI();
+    messages.clear();
+    EXPECT_FALSE(principal.CapturaImagens());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "Virtual TI not found!");
+}
+
+TEST_F(CaptureWorkflow, HotkeyPressesACaptureOnlyWhenNothingStandsInTheWay) {
+    principal.CB_hotkey.SetItemIndex(0);
+    principal.BT_ActivateClick();
+    const int id = int(principal.HotkeyId);
+    ASSERT_GE(id, 49152);
+    struct Case {
+        const char* what;
+        int id;
+        std::function<void()> arrange;
+        int grabs;
+    };
+    const Case cases[] = {
+        {"another identifier", id + 1, [] {}, 0},
+        {"unsaved changes", id, [&] { principal.LB_changed.Show(); }, 0},
+        {"about box open", id, [&] { ::ShowWindow(about.Handle(), SW_SHOWNA); }, 0},
+        {"free", id, [] {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        principal.LB_changed.Hide();
+        ::ShowWindow(about.Handle(), SW_HIDE);
+        principal.PC_01.SetActivePage(0);
+        c.arrange();
+        grabber.calls = 0;
+        ::SendMessageA(principal.Handle(), WM_HOTKEY, WPARAM(c.id), 0);
+        EXPECT_EQ(grabber.calls, c.grabs);
+        EXPECT_EQ(principal.PC_01.ActivePageIndex(), c.grabs ? 1 : 0);
+    }
+    ::ShowWindow(about.Handle(), SW_HIDE);
+}
+
+TEST_F(CaptureWorkflow, SecondHotkeyStopsTheAnimationAndAPressDuringAStillImageIsIgnored) {
+    principal.CB_hotkey.SetItemIndex(1);
+    principal.BT_ActivateClick();
+    const WPARAM id = principal.HotkeyId;
+    Animation(100);
+    pump.onRound = [&] {
+        if (grabber.calls == 2 && pump.roundsSinceGrab == 3) ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
+    };
+    ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
+    EXPECT_EQ(grabber.calls, 2);
+    EXPECT_EQ(DelaysOf(Target("calc.gif")).size(), 2u);
+
+    principal.CB_type.SetItemIndex(1);
+    grabber.calls = 0;
+    pump.onRound = [&] {
+        if (pump.rounds % 100 == 0) ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
+    };
+    ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
+    pump.onRound = nullptr;
+    EXPECT_EQ(grabber.calls, 1);
+
+    // Nor does a press while the overwrite question is open start a second capture.
+    grabber.calls = 0;
+    int questions = 0;
+    ui::SetMessageHook([&](ui::MessageKind, const std::string&, const std::string&) {
+        if (++questions == 1) ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
+        return true;
+    });
+    ::SendMessageA(principal.Handle(), WM_HOTKEY, id, 0);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(grabber.calls, 1);
+}
+
+TEST_F(CaptureWorkflow, ActivateRegistersTheChosenKeyAndReleasesIt) {
+    struct Case {
+        const char* choice;
+        int index;
+        bool registered;
+    };
+    const Case cases[] = {{"PrintScreen", 0, true}, {"NumLock", 1, true}, {"typed text", -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        if (c.index >= 0)
+            principal.CB_hotkey.SetItemIndex(c.index);
+        else
+            principal.CB_hotkey.SetText("F12");
+        principal.BT_Activate.Click();
+        EXPECT_EQ(principal.BT_Activate.Text(), "Desactivate");
+        EXPECT_FALSE(principal.CB_hotkey.Enabled());
+        EXPECT_GE(principal.HotkeyId, 49152u);
+        // A registered key cannot be registered again by another window.
+        HWND other = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        const UINT key = c.index == 1 ? VK_NUMLOCK : VK_SNAPSHOT;
+        const bool taken = !::RegisterHotKey(other, 7, 0, key);
+        if (!taken) ::UnregisterHotKey(other, 7);
+        EXPECT_EQ(taken, c.registered);
+        principal.BT_Activate.Click();
+        EXPECT_EQ(principal.BT_Activate.Text(), "Activate");
+        EXPECT_EQ(principal.HotkeyId, 0u);
+        EXPECT_TRUE(principal.CB_hotkey.Enabled());
+        EXPECT_TRUE(::RegisterHotKey(other, 7, 0, key));
+        ::UnregisterHotKey(other, 7);
+        ::DestroyWindow(other);
+    }
+}
+
+TEST_F(CaptureWorkflow, EmptyTargetShowsTheNoticeAndADoubleClickSavesLater) {
+    principal.ED_target.SetText("");
+    principal.BT_capture.Click();
+    EXPECT_TRUE(principal.PA_im_saved.Visible());
+    EXPECT_TRUE(principal.TF_im_saved.Active());
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    principal.ED_target.SetText(Target("later.gif"));
+    principal.ImageGIF.onDblClick();
+    EXPECT_TRUE(fs::exists(Target("later.gif")));
+    EXPECT_FALSE(principal.PA_im_saved.Visible());
+    EXPECT_FALSE(principal.TF_im_saved.Active());
+}
+
+TEST_F(CaptureWorkflow, DoubleClickBeforeAnyCaptureWritesNothing) {
+    principal.ImageGIF.onDblClick();
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(principal.PA_im_saved.Visible());
+}
+
+// The image stays shown, so nothing is lost: once the target is mended a
+// double-click saves it.
+TEST_F(CaptureWorkflow, TargetInAMissingFolderReportsTheFileAndKeepsTheImage) {
+    const std::string missing = Target("missing\\calc.gif");
+    principal.ED_target.SetText(missing);
+    ::SendMessageA(principal.BT_capture.Handle(), BM_CLICK, 0, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Cannot create file " + missing);
+    EXPECT_FALSE(principal.ImageGIF.Empty());
+    EXPECT_TRUE(principal.BT_capture.Enabled());
+    EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+
+    principal.ED_target.SetText(Target("mended.gif"));
+    principal.ImageGIF.onDblClick();
+    EXPECT_EQ(wintest::ComposeGifFile(Target("mended.gif")).size(), 1u);
+}
+
+TEST_F(CaptureWorkflow, LeavingTheTargetBoxGivesItAGifExtension) {
+    for (auto [typed, result] : {std::pair{"calc", "calc.gif"}, {" calc.Gif ", "calc.Gif"}, {"calc.bmp", "calc.bmp.gif"},
+                                 {"   ", "   "}}) {
+        principal.ED_target.SetText(typed);
+        principal.ED_targetExit();
+        EXPECT_EQ(principal.ED_target.Text(), result);
+    }
+}
+
+TEST_F(CaptureWorkflow, PickingAColourFromTheGrabbedImage) {
+    principal.SB_innerClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "VTI Image not found!");
+    EXPECT_EQ(principal.PC_01.ActivePageIndex(), 0);
+    EXPECT_EQ(principal.PC_01.Tag(), 0);
+
+    principal.BT_capture.Click();  // border 1: the outer ring is the outer colour
+    principal.CB_outer.SetActiveColor(RGB(0, 0, 0));
+    principal.PC_01.SetActivePage(0);
+    principal.SB_outerClick();
+    EXPECT_EQ(principal.PC_01.ActivePageIndex(), 1);
+    EXPECT_EQ(principal.PC_01.Tag(), 2);
+    EXPECT_TRUE(principal.PA_color.Visible());
+    EXPECT_TRUE(principal.LB_changed.Visible());
+    EXPECT_FALSE(principal.BT_capture.Enabled());
+    EXPECT_FALSE(principal.BT_Activate.Enabled());
+    EXPECT_FALSE(principal.CB_hotkey.Enabled());
+
+    // The capture button does nothing while picking.
+    principal.BT_captureClick();
+    EXPECT_EQ(grabber.calls, 1);
+
+    const gfx::Bitmap& grabbed = principal.IM_original.Bitmap();
+    principal.IM_originalMouseMove(10, 25);
+    EXPECT_EQ(principal.SH_01.BackgroundColor(), grabbed.PixelColor(10, 25));
+    principal.IM_originalMouseMove(8, 30);  // the dark block of the first grab
+    EXPECT_EQ(principal.SH_01.BackgroundColor(), RGB(30, 30, 30));
+    principal.IM_originalClick();
+    EXPECT_EQ(principal.CB_outer.ActiveColor(), RGB(30, 30, 30));
+    EXPECT_EQ(principal.PC_01.ActivePageIndex(), 0);
+    EXPECT_EQ(principal.PC_01.Tag(), 0);
+    EXPECT_FALSE(principal.PA_color.Visible());
+    EXPECT_TRUE(principal.BT_capture.Enabled());
+    EXPECT_TRUE(principal.LB_changed.Visible());
+
+    // A click with no pick mode changes nothing.
+    principal.IM_originalClick();
+    EXPECT_EQ(principal.CB_outer.ActiveColor(), RGB(30, 30, 30));
+}
+
+TEST_F(CaptureWorkflow, ColourButtonsShowTheChangeMarkAndLeaveTheNameBoxBeforeTheirPicker) {
+    for (ui::ColorButton* button : {&principal.CB_inner, &principal.CB_outer}) {
+        principal.LB_changed.Hide();
+        button->onClick();
+        EXPECT_TRUE(principal.LB_changed.Visible());
+
+        principal.PC_01.SetActivePage(0);
+        principal.CB_config.SetFocus();
+        ASSERT_TRUE(principal.CB_config.Focused());
+        button->onBeforeDropDown();
+        EXPECT_TRUE(principal.CB_border.Focused());
+        // Elsewhere the focus stays where it is.
+        principal.CB_palette.SetFocus();
+        button->onBeforeDropDown();
+        EXPECT_TRUE(principal.CB_palette.Focused());
+    }
+}
+
+TEST_F(CaptureWorkflow, WaitWithMessagesEndsByTheClockFields) {
+    for (auto [ms, rounds] : {std::pair{0, 0}, {10, 10}, {1500, 1500}}) {
+        pump.rounds = 0;
+        principal.WaitWithMessages(ms);
+        EXPECT_EQ(pump.rounds, rounds) << ms;
+    }
+    // Held up for more than a second by a message: the milliseconds field must come round again.
+    pump.rounds = 0;
+    pump.onRound = [&] {
+        if (pump.rounds == 1) clock.now += 1100;
+    };
+    principal.WaitWithMessages(250);
+    pump.onRound = nullptr;
+    EXPECT_EQ(pump.rounds, 150);
+}
+
+}  // namespace

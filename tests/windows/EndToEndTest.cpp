@@ -1,0 +1,294 @@
+// Lumigrab as it runs: the real program beside the LCD stand-in, driven from
+// this test through its own controls, hotkey and message boxes. The written
+// GIFs are decoded with giflib and compared pixel for pixel with what the
+// stand-in drew, framed and reduced as configured.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "core/CaptureRules.h"
+#include "core/LcdGeometry.h"
+#include "effects/Effects.h"
+#include "tests/windows/ChildProcess.h"
+#include "tests/windows/GifCheck.h"
+#include "tools/driver/RemoteControls.h"
+#include "tools/standin/LcdScene.h"
+#include "tools/standin/StandInOptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Model = core::CalculatorModel;
+
+std::string Describe(const core::LcdGeometryEntry& e) {
+    return std::string(core::ModelTitleText(e.model)) + " " + std::string(core::ViewName(e.view)) + " skin " +
+           std::string(core::SkinName(e.skin));
+}
+
+std::vector<std::string> StandInArgs(const core::LcdGeometryEntry& e, const char* content) {
+    return {"--model", std::string(core::ModelTitleText(e.model)), "--view",
+            e.view == core::EmulatorView::Large2x ? "large" : "normal", "--skin",
+            e.skin == core::EmulatorSkin::Default ? "default" : "none", "--content", content, "--advance", "message",
+            "--x", "30", "--y", "20"};
+}
+
+// Starts a program of the Linux side, which Wine runs natively. Wine hands back no
+// handle that could be waited on, so callers watch for its effect.
+bool StartLinuxProgram(std::string commandLine) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    if (info.hThread) ::CloseHandle(info.hThread);
+    if (info.hProcess) ::CloseHandle(info.hProcess);
+    return true;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    EndToEnd() {
+        folder = fs::temp_directory_path() / ("lumigrab-e2e-" + std::to_string(::GetCurrentProcessId()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        main = lumigrab.WaitForWindow("Lumigrab - Version 1.1");
+    }
+    ~EndToEnd() override {
+        if (auto box = remote::WaitForMessageBox(main, 0)) remote::Answer(*box, IDOK);
+        lumigrab.Close(main);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    HWND Control(const char* name) { return remote::Control(main, name); }
+    std::string Target(const std::string& name) const { return (folder / name).string(); }
+
+    // Activating Lumigrab runs its search for the emulator.
+    void Activate() {
+        ::SetForegroundWindow(main);
+        remote::WaitUntil([&] { return ::GetForegroundWindow() == main; }, 5000);
+        wintest::PumpFor(100);
+    }
+    void Configure(int type, int border, const std::string& target) {
+        remote::SelectItem(Control("CB_type"), type);
+        remote::SelectItem(Control("CB_border"), border);
+        remote::SelectItem(Control("CB_palette"), 1);  // "GRAYSCALE (256 SHADES)"
+        remote::SelectItem(Control("CB_dith"), 0);     // "NEAREST"
+        remote::SetText(Control("ED_target"), target);
+    }
+    bool RunEnded() {
+        HWND capture = Control("BT_capture");
+        return ::IsWindowEnabled(capture) && remote::TextOf(capture) == "Capture";
+    }
+    // Waits for the file and for the button to be idle again.
+    bool WaitForSave(const std::string& file) {
+        return remote::WaitUntil([&] { return fs::exists(file) && RunEnded(); }, 30000);
+    }
+    int SpinValue(const char* name) {
+        return std::stoi(remote::TextOf(::FindWindowExA(Control(name), nullptr, "Edit", nullptr)));
+    }
+    // The picture the program should write: the LCD framed in the default colours,
+    // adjusted by the effects the page shows (a loaded configuration may set them;
+    // noise stays 0 so that the result is known), reduced to greys.
+    std::vector<gfx::Rgb> Expected(const gfx::Bitmap& lcd, const core::LcdGeometryEntry& entry, int border) {
+        gfx::Bitmap picture = wintest::Framed(lcd, entry, border, gfx::kWhite, gfx::kBlack);
+        if (const int contrast = SpinValue("SE_contrast")) effects::ContrastEffect(picture, contrast);
+        if (const int lightness = SpinValue("SE_Lightness")) effects::LightnessEffect(picture, lightness);
+        if (const int darkness = SpinValue("SE_Darkness")) effects::DarknessEffect(picture, darkness);
+        EXPECT_EQ(SpinValue("SE_Noise"), 0);
+        if (::SendMessageA(Control("CB_Invert"), BM_GETCHECK, 0, 0) == BST_CHECKED) effects::InvertEffect(picture);
+        return wintest::ReducedPixels(std::move(picture), gif::ReductionMethod::GrayShades,
+                                      gif::DitherKind::NearestColor, 8);
+    }
+
+    fs::path folder;
+    wintest::ChildProcess lumigrab{"Lumigrab.exe", {}};
+    HWND main = nullptr;
+};
+
+TEST_F(EndToEnd, StillImageOfEveryGeometryEntryMatchesWhatTheStandInDrew) {
+    ASSERT_NE(main, nullptr);
+    // The tones of the built-in configuration.
+    remote::SetSpinValue(Control("SE_contrast"), 350);
+    remote::SetSpinValue(Control("SE_Lightness"), -50);
+    remote::SetSpinValue(Control("SE_Darkness"), -50);
+    const auto table = core::LcdGeometryTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto& entry = table[i];
+        const int border = int(i % 3);
+        SCOPED_TRACE(Describe(entry) + " border " + std::to_string(border));
+        wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
+        HWND window = standIn.WaitForWindow("Virtual TI - " + std::string(core::ModelTitleText(entry.model)));
+        ASSERT_NE(window, nullptr);
+        Activate();
+        const std::string file = Target("entry" + std::to_string(i) + ".gif");
+        Configure(1, border, file);
+        remote::Click(Control("BT_capture"));
+        const bool saved = WaitForSave(file);
+        if (!saved) {
+            const auto box = remote::WaitForMessageBox(main, 100);
+            FAIL() << "nothing saved" << (box ? ": " + box->text : std::string());
+        }
+        const auto shown = wintest::ComposeGifFile(file);
+        ASSERT_EQ(shown.size(), 1u);
+        const int scale = entry.view == core::EmulatorView::Large2x ? 2 : 1;
+        const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, entry.lcdWidth, entry.lcdHeight, scale, 0);
+        EXPECT_TRUE(shown[0].pixels == Expected(lcd, entry, border)) << "the GIF differs from the stand-in's LCD";
+        standIn.Close(window);
+    }
+}
+
+// The stand-in steps its content twice while the recording runs (the counter window
+// says how far it got); a second hotkey press stops it. Only lists are set, as a
+// loaded configuration leaves them, so the hotkey is not held back by a change mark
+// and the capture interval is whatever the configuration says.
+TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI83, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "moving"));
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-83");
+    ASSERT_NE(window, nullptr);
+    Activate();
+    const std::string file = Target("animation.gif");
+    Configure(0, 2, file);
+    HWND activate = Control("BT_Activate");
+    remote::Click(activate);
+    ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000));
+    const ATOM hotkey = ::GlobalFindAtomA("ZazodezEVHotkey");
+    ASSERT_NE(hotkey, 0);
+
+    ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
+    HWND counter = remote::WaitForTopWindow("Contador");
+    ASSERT_NE(counter, nullptr);
+    HWND counterText = remote::Control(counter, "LB_contador");
+    const auto reach = [&](int frame) {
+        return remote::WaitUntil([&] { return std::stoi("0" + remote::TextOf(counterText)) >= frame; }, 30000);
+    };
+    ASSERT_TRUE(reach(6));
+    ::SendMessageA(window, standin::kStepMessage, 0, 0);
+    ASSERT_TRUE(reach(12));
+    ::SendMessageA(window, standin::kStepMessage, 0, 0);
+    ASSERT_TRUE(reach(18));
+    ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
+    ASSERT_TRUE(WaitForSave(file));
+    EXPECT_FALSE(::IsWindowVisible(counter));
+
+    // Every composed frame is one of the drawn pictures, in the order drawn, and all
+    // three were recorded.
+    std::vector<std::vector<gfx::Rgb>> drawn;
+    for (int step = 0; step < 3; ++step)
+        drawn.push_back(Expected(standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, step),
+                                 entry, 2));
+    const auto shown = wintest::ComposeGifFile(file);
+    ASSERT_GE(shown.size(), 3u);
+    std::vector<int> steps;
+    for (const auto& picture : shown) {
+        const auto it = std::find(drawn.begin(), drawn.end(), picture.pixels);
+        ASSERT_NE(it, drawn.end()) << "frame " << steps.size() << " is none of the drawn pictures";
+        steps.push_back(int(it - drawn.begin()));
+    }
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.front(), 0);
+    EXPECT_EQ(steps.back(), 2);
+    EXPECT_EQ(std::set<int>(steps.begin(), steps.end()).size(), 3u);
+    remote::Click(activate);
+    standIn.Close(window);
+}
+
+// A real key press on the X display while the emulator has the focus: the hotkey
+// works whichever program is active.
+TEST_F(EndToEnd, PressingTheChosenKeyBesideTheEmulatorCaptures) {
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
+    ASSERT_NE(window, nullptr);
+    Activate();
+    struct Case {
+        int choice;
+        const char* key;
+    };
+    for (const Case c : {Case{0, "Print"}, Case{1, "Num_Lock"}}) {
+        SCOPED_TRACE(c.key);
+        const std::string file = Target(std::string(c.key) + ".gif");
+        Configure(1, 1, file);
+        remote::SelectItem(Control("CB_hotkey"), c.choice);
+        HWND activate = Control("BT_Activate");
+        remote::Click(activate);
+        ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000));
+        ASSERT_TRUE(StartLinuxProgram(
+            "Z:\\usr\\bin\\xdotool search --onlyvisible --name \"^Virtual TI - TI-89$\" windowfocus --sync key " +
+            std::string(c.key)));
+        EXPECT_TRUE(WaitForSave(file));
+        if (fs::exists(file)) {
+            const auto shown = wintest::ComposeGifFile(file);
+            ASSERT_EQ(shown.size(), 1u);
+            const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, 160, 100, 1, 0);
+            EXPECT_TRUE(shown[0].pixels == Expected(lcd, entry, 1));
+        }
+        remote::Click(activate);
+        ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Activate"; }, 5000));
+    }
+    standIn.Close(window);
+}
+
+TEST_F(EndToEnd, RefusalsAndFailuresAreReportedInMessageBoxes) {
+    ASSERT_NE(main, nullptr);
+    const auto ti89 = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    struct Case {
+        const char* what;
+        int widthOffset;  // -1: no stand-in
+        std::string target;
+        std::string caption, text;
+    };
+    const std::string missing = Target("missing\\calc.gif");
+    const Case cases[] = {
+        {"no emulator", -1, Target("none.gif"), "Atention", "VTI not found!"},
+        {"one pixel too wide", 1, Target("wide.gif"), "Atention",
+         "The calculator in Virtual TI was resized or the Skin is not original!\r"
+         "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin."},
+        {"missing folder", 0, missing, "Lumigrab", "Cannot create file " + missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<wintest::ChildProcess> standIn;
+        HWND window = nullptr;
+        if (c.widthOffset >= 0) {
+            auto args = StandInArgs(ti89, "card");
+            args.insert(args.end(), {"--width-offset", std::to_string(c.widthOffset)});
+            standIn.emplace("LcdStandIn.exe", args);
+            window = standIn->WaitForWindow("Virtual TI - TI-89");
+            ASSERT_NE(window, nullptr);
+        }
+        Activate();
+        Configure(1, 0, c.target);
+        remote::Click(Control("BT_capture"));
+        const auto box = remote::WaitForMessageBox(main, 15000);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, c.caption);
+        EXPECT_EQ(box->text, c.text);
+        remote::Answer(*box, IDOK);
+        EXPECT_TRUE(remote::WaitUntil([&] { return RunEnded(); }, 5000));
+        EXPECT_FALSE(fs::exists(c.target));
+        if (c.widthOffset == 0) {
+            // The image is still shown: a double-click saves it once the target is mended.
+            const std::string mended = Target("mended.gif");
+            remote::SetText(Control("ED_target"), mended);
+            ::PostMessageA(Control("ImageGIF"), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+            ASSERT_TRUE(remote::WaitUntil([&] { return fs::exists(mended) && fs::file_size(mended) > 0; }, 5000));
+            wintest::PumpFor(200);
+            const auto shown = wintest::ComposeGifFile(mended);
+            ASSERT_EQ(shown.size(), 1u);
+            const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, 160, 100, 1, 0);
+            EXPECT_TRUE(shown[0].pixels == Expected(lcd, ti89, 0));
+        }
+        if (standIn) standIn->Close(window);
+    }
+}
+
+}  // namespace
