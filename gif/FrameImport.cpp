@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "gif/DIB.h"
 #include "gif/GIFImage.h"
@@ -80,6 +82,31 @@ void CopyColors24(TDIBReader& reader, TGIFSubImage& frame, const RowProgress& pr
     }
 }
 
+// An indexed bitmap as it is, anything else as ConvertToIndexed makes it.
+void ImportConverted(TGIFSubImage& frame, gfx::Bitmap& source, const RowProgress& progress) {
+    const TGIFImage& image = *frame.Image();
+    gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
+                             ? source
+                             : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
+    TDIBReader reader(bitmap, bitmap.Format());
+    switch (bitmap.Format()) {
+        case gfx::PixelFormat::Bits8:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices8(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits4:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices4(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits1:
+            frame.ColorMap().FromDibColors(bitmap.ColorTable());
+            CopyIndices1(reader, frame, progress);
+            break;
+        case gfx::PixelFormat::Bits24: CopyColors24(reader, frame, progress); break;
+    }
+    frame.SetBitmap(bitmap);
+}
+
 }  // namespace
 
 void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
@@ -91,27 +118,21 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
     TGIFImage& image = *frame.Image();
     const RowProgress progress(image, frame.Height());
     try {
-        gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
-                                 ? source
-                                 : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
-
-        TDIBReader reader(bitmap, bitmap.Format());
-        switch (bitmap.Format()) {
-            case gfx::PixelFormat::Bits8:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices8(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits4:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices4(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits1:
-                frame.ColorMap().FromDibColors(bitmap.ColorTable());
-                CopyIndices1(reader, frame, progress);
-                break;
-            case gfx::PixelFormat::Bits24: CopyColors24(reader, frame, progress); break;
+        // A reduction writes its indices straight into the frame, which then holds the
+        // picture's one copy.
+        const std::optional<std::vector<gfx::Rgb>> table =
+            gfx::IsIndexed(source.Format())
+                ? std::nullopt
+                : ReduceRows(source, image.Reduction, image.Dithering, image.PaletteBits, [&](int y) {
+                      if (y > 0) progress.RowsDone(y);
+                      return frame.FrameRow(y).data();
+                  });
+        if (table) {
+            frame.ColorMap().FromDibColors(*table);
+            frame.SetBitmapFormat(gfx::PixelFormat::Bits8);
+        } else {
+            ImportConverted(frame, source, progress);
         }
-        frame.SetBitmap(std::move(bitmap));
     } catch (...) {
         progress.Finish(false);
         throw;
