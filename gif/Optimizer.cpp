@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "gif/CodeGuide.h"
+#include "gif/CodeSize.h"
 #include "gif/FrameDeltas.h"
 #include "gif/GIFImage.h"
 
@@ -800,6 +801,8 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
         }
 
         if (options & compact::MaskUnchanged) ChooseCheaperTransparentPixels(*this);
+        if (options & (compact::MaskUnchanged | compact::TrimBorders))
+            for (int k = 0; k < frames_.Count(); ++k) NarrowTransparentIndex(frames_[k]);
 
         if (options & compact::StripExtras) {
             for (int k = frames_.Count() - 1; k >= 0; --k) {
