@@ -63,6 +63,11 @@ double CurrentMiB() {
     return 0;
 }
 
+// What the recording holds (the growth of resident memory while it was made) per pixel recorded.
+double BytesPerPixel(double mib, int frames, int width, int height) {
+    return mib * 1024.0 * 1024.0 / (double(frames) * width * height);
+}
+
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // What the emulator shows over time: mostly still or nearly still screens (a cursor,
@@ -118,6 +123,7 @@ int RunOne(int frames, int width, int height, bool withGifsicle) {
     image.Reduction = gif::ReductionMethod::GrayShades;
     image.Dithering = gif::DitherKind::NearestColor;
     LcdRecording recording(width, height);
+    const double empty = CurrentMiB();
     for (int i = 0; i < frames; ++i) {
         gfx::Bitmap grab = recording.Next();
         gif::AddCapturedFrame(image, grab, false, 100);
@@ -138,9 +144,11 @@ int RunOne(int frames, int width, int height, bool withGifsicle) {
     const auto ourSize = fs::file_size(ours);
 
     std::printf("%5d frames %3dx%-3d  unify %6.3f s  compact %6.3f s  write %6.3f s  total %6.3f s (wall %6.3f)  "
-                "frames left %5d  memory %6.1f MiB before, peak %6.1f MiB  file %8ju bytes",
+                "frames left %5d  memory %6.1f MiB before (%.2f bytes per recorded pixel), peak %6.1f MiB  "
+                "file %8ju bytes",
                 frames, width, height, cpu1 - cpu0, cpu2 - cpu1, cpu3 - cpu2, cpu3 - cpu0, wall3 - wall0,
-                image.Images().Count(), before, peak, std::uintmax_t(ourSize));
+                image.Images().Count(), before, BytesPerPixel(before - empty, frames, width, height), peak,
+                std::uintmax_t(ourSize));
     if (withGifsicle) {
         const double g0 = ChildrenCpuSeconds(), w0 = WallSeconds();
         const std::string command = "gifsicle -O3 " + raw + " -o " + theirs;
@@ -172,6 +180,7 @@ int main(int argc, char** argv) {
 
     const bool quick = std::find(args.begin(), args.end(), "--quick") != args.end();
     std::printf("Unify + compact (TrimBorders, MaskUnchanged) + write, CPU time of the working thread;\n"
+                "memory before: resident memory once the frames are in, and what the recording added per pixel;\n"
                 "gifsicle -O3 on the same frames written uncompacted, CPU time of the child.\n");
     std::fflush(stdout);
     const int counts[] = {100, 1000, 3000};

@@ -1,6 +1,7 @@
 #include "effects/Effects.h"
 
 #include <array>
+#include <cstring>
 
 #include "effects/Random.h"
 #include "gfx/PixelMath.h"
@@ -26,14 +27,45 @@ void Compose(ByteMap& map, Channel channel) {
     for (auto& v : map) v = channel(v);
 }
 
-// The map is taken by value: a local copy cannot alias the pixels, so the compiler
-// need not reload it after every store.
+// Twelve bytes: one pixel's blue, green and red four times over.
+struct FourPixels {
+    std::uint64_t low = 0;
+    std::uint32_t high = 0;
+    friend bool operator==(const FourPixels&, const FourPixels&) = default;
+};
+
+FourPixels FourOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    const std::uint64_t one = std::uint64_t(blue) | std::uint64_t(green) << 8 | std::uint64_t(red) << 16;
+    const std::uint64_t four = one | one << 24 | one << 48;
+    return {four, std::uint32_t(four >> 16)};
+}
+
+// Grabbed screens are mostly long runs of one colour, so four pixels at a time are
+// compared with the last four mapped and, when they repeat them, take the same result;
+// any others go through the table byte by byte. The map is taken by value: a local
+// copy cannot alias the pixels, so the compiler need not reload it after every store.
 void ApplyMap(gfx::Bitmap& bitmap, const ByteMap map) {
     if (bitmap.Format() != gfx::PixelFormat::Bits24) return;
     const std::size_t bytes = 3 * std::size_t(bitmap.Width());
     for (int y = 0; y < bitmap.Height(); ++y) {
         std::uint8_t* p = bitmap.Row(y).data();
-        for (std::size_t i = 0; i < bytes; ++i) p[i] = map[p[i]];
+        std::uint8_t* const end = p + bytes;
+        FourPixels before = FourOf(0, 0, 0), after = FourOf(map[0], map[0], map[0]);
+        for (; end - p >= 12; p += 12) {
+            FourPixels these;
+            std::memcpy(&these.low, p, 8);
+            std::memcpy(&these.high, p + 8, 4);
+            if (these == before) {
+                std::memcpy(p, &after.low, 8);
+                std::memcpy(p + 8, &after.high, 4);
+                continue;
+            }
+            const std::uint8_t blue = p[9], green = p[10], red = p[11];
+            for (int i = 0; i < 12; ++i) p[i] = map[p[i]];
+            before = FourOf(blue, green, red);
+            after = FourOf(p[9], p[10], p[11]);
+        }
+        for (; p < end; ++p) *p = map[*p];
     }
 }
 

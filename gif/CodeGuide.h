@@ -16,6 +16,10 @@ public:
     // Picks `preferred` or, when it is not negative, `other`, and feeds the pick to the table.
     std::uint8_t Choose(std::uint8_t preferred, int other) {
         if (current_ < 0) return Begin(other >= 0 && other == last_ ? std::uint8_t(other) : preferred);
+        // Where both would continue the string, the one that repeats the pixel before
+        // wins: runs are what the coder stores most cheaply later on.
+        if (other >= 0 && other == last_ && other != preferred)
+            if (const int code = Find(std::uint8_t(other))) return Extend(code, std::uint8_t(other));
         if (const int code = Find(preferred)) return Extend(code, preferred);
         if (other >= 0)
             if (const int code = Find(std::uint8_t(other))) return Extend(code, std::uint8_t(other));

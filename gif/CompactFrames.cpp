@@ -2,6 +2,7 @@
 // work lives in a file named for it (MaskAndTrimFrames, CheaperTransparentPixels,
 // SortTablesByUse; UnifyColorTables runs before).
 #include "gif/CheaperTransparentPixels.h"
+#include "gif/CodeSize.h"
 #include "gif/GIFImage.h"
 #include "gif/PixelScan.h"
 #include "gif/Progress.h"
@@ -89,6 +90,8 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
     }
 
     if (options & compact::MaskUnchanged) ChooseCheaperTransparentPixels(*this);
+    if (options & (compact::MaskUnchanged | compact::TrimBorders))
+        for (int k = 0; k < frames_.Count(); ++k) NarrowTransparentIndex(frames_[k]);
 
     if (options & compact::StripExtras) {
         for (int k = frames_.Count() - 1; k >= 0; --k) {

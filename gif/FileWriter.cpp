@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "gif/ByteIO.h"
+#include "gif/CodeSize.h"
 #include "gif/Encoders.h"
 #include "gif/GIFImage.h"
 #include "gif/Progress.h"
@@ -42,7 +43,8 @@ void TGIFSubImage::SaveToStream(std::ostream& stream) const {
     const int bits = local ? FrameBits() : image.ImageBits();
     const int colors = local ? colorMap_.Count() : 1 << bits;
     MakeEncoder(image.PixelCoding)
-        ->EncodeFrame(stream, width_, height_, (flags & 0x40) != 0, bits, colors, pixels_.data());
+        ->EncodeFrame(stream, width_, height_, (flags & 0x40) != 0, CodeBitsFor(pixels_, bits), colors,
+                      pixels_.data());
 }
 
 void TGIFTrailer::SaveToStream(std::ostream& stream) const { io::PutByte(stream, 0x3B); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "gif/DIB.h"
 #include "gif/GIFImage.h"
@@ -76,20 +78,12 @@ void CopyColors24(TDIBReader& reader, TGIFSubImage& frame, const RowProgress& pr
     }
 }
 
-}  // namespace
-
-void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
-    frame.Clear();
-    if (source.Empty()) return;
-    frame.SetWidth(source.Width());
-    frame.SetHeight(source.Height());
-
-    TGIFImage& image = *frame.Image();
-    RowProgress progress(image, frame.Height());
+// An indexed bitmap as it is, anything else as ConvertToIndexed makes it.
+void ImportConverted(TGIFSubImage& frame, gfx::Bitmap& source, const RowProgress& progress) {
+    const TGIFImage& image = *frame.Image();
     gfx::Bitmap bitmap = gfx::IsIndexed(source.Format())
                              ? source
                              : ConvertToIndexed(source, image.Reduction, image.Dithering, image.PaletteBits);
-
     TDIBReader reader(bitmap, bitmap.Format());
     switch (bitmap.Format()) {
         case gfx::PixelFormat::Bits8:
@@ -106,7 +100,34 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
             break;
         case gfx::PixelFormat::Bits24: CopyColors24(reader, frame, progress); break;
     }
-    frame.SetBitmap(std::move(bitmap));
+    frame.SetBitmap(bitmap);
+}
+
+}  // namespace
+
+void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
+    frame.Clear();
+    if (source.Empty()) return;
+    frame.SetWidth(source.Width());
+    frame.SetHeight(source.Height());
+
+    TGIFImage& image = *frame.Image();
+    RowProgress progress(image, frame.Height());
+    // A reduction writes its indices straight into the frame, which then holds the
+    // picture's one copy.
+    const std::optional<std::vector<gfx::Rgb>> table =
+        gfx::IsIndexed(source.Format())
+            ? std::nullopt
+            : ReduceRows(source, image.Reduction, image.Dithering, image.PaletteBits, [&](int y) {
+                  if (y > 0) progress.RowsDone(y);
+                  return frame.FrameRow(y).data();
+              });
+    if (table) {
+        frame.ColorMap().FromDibColors(*table);
+        frame.SetBitmapFormat(gfx::PixelFormat::Bits8);
+    } else {
+        ImportConverted(frame, source, progress);
+    }
     progress.Complete();
 }
 

@@ -1,6 +1,7 @@
 #include "gif/GIFImage.h"
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "gif/FrameImport.h"
@@ -132,6 +133,53 @@ TGIFColorMap& TGIFSubImage::ActiveTable() {
 const TGIFColorMap& TGIFSubImage::ActiveTable() const { return const_cast<TGIFSubImage*>(this)->ActiveTable(); }
 
 int TGIFSubImage::TransparentIndex() const { return graphicControl_ ? graphicControl_->TransparentIndex() : 0; }
+
+std::optional<gfx::Bitmap> TGIFSubImage::Bitmap() const {
+    if (!bitmap_ || IsEmpty()) return std::nullopt;
+    gfx::Bitmap picture(width_, height_, *bitmap_);
+    const std::span<const gfx::Rgb> table = colorMap_.Entries();
+    const std::size_t width = width_;
+    if (*bitmap_ == gfx::PixelFormat::Bits24) {
+        std::array<gfx::Rgb, 256> colors{};
+        std::copy(table.begin(), table.end(), colors.begin());
+        for (int y = 0; y < height_; ++y) {
+            const std::uint8_t* in = pixels_.data() + std::size_t(y) * width;
+            std::uint8_t* out = picture.Row(y).data();
+            for (std::size_t x = 0; x < width; ++x, out += 3) {
+                const gfx::Rgb c = colors[in[x]];
+                out[0] = c.blue;
+                out[1] = c.green;
+                out[2] = c.red;
+            }
+        }
+        return picture;
+    }
+    picture.SetColorTable({table.begin(), table.end()});
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* in = pixels_.data() + std::size_t(y) * width;
+        std::span<std::uint8_t> out = picture.Row(y);
+        switch (*bitmap_) {
+            case gfx::PixelFormat::Bits8: std::copy(in, in + width, out.begin()); break;
+            case gfx::PixelFormat::Bits4:
+                std::fill(out.begin(), out.end(), 0);
+                for (std::size_t x = 0; x < width; ++x)
+                    out[x >> 1] |= std::uint8_t((in[x] & 0x0F) << ((x & 1) ? 0 : 4));
+                break;
+            case gfx::PixelFormat::Bits1:
+                std::fill(out.begin(), out.end(), 0);
+                for (std::size_t x = 0; x < width; ++x)
+                    out[x >> 3] |= std::uint8_t((in[x] & 1) << (7 - (x & 7)));
+                break;
+            case gfx::PixelFormat::Bits24: break;
+        }
+    }
+    return picture;
+}
+
+void TGIFSubImage::SetBitmap(const gfx::Bitmap& bitmap) {
+    if (bitmap.Width() != width_ || bitmap.Height() != height_) throw GIFException(msg::InvalidImageDimensions);
+    SetBitmapFormat(bitmap.Format());
+}
 
 int TGIFSubImage::NeededVersion() const { return colorMap_.Sorted() || !extensions_.Empty() ? 2 : 1; }
 

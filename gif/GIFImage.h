@@ -174,9 +174,15 @@ public:
     // The transparent index of the graphic control block, 0 without one.
     int TransparentIndex() const;
 
-    // The frame's bitmap: the indexed picture it was made from, kept for display.
-    const std::optional<gfx::Bitmap>& Bitmap() const { return bitmap_; }
-    void SetBitmap(gfx::Bitmap bitmap) { bitmap_ = std::move(bitmap); }
+    // The frame's bitmap: the picture it was made from, for display. The pixels and the
+    // colour table are the frame's one copy of it, so the bitmap is made when asked for;
+    // none once the pixels no longer are that picture (compacted, remapped, resized).
+    std::optional<gfx::Bitmap> Bitmap() const;
+    // The frame shows this bitmap, which must have the frame's size, pixels and table:
+    // only its format is kept.
+    void SetBitmap(const gfx::Bitmap& bitmap);
+    // The frame shows a bitmap of this format made of its pixels and table.
+    void SetBitmapFormat(gfx::PixelFormat format) { bitmap_ = format; }
     void DropBitmap() { bitmap_.reset(); }
 
     int NeededVersion() const override;
@@ -207,7 +213,7 @@ private:
     TGIFExtensionList extensions_;
     bool transparent_ = false;
     TGIFGraphicControlExtension* graphicControl_ = nullptr;
-    std::optional<gfx::Bitmap> bitmap_;
+    std::optional<gfx::PixelFormat> bitmap_;  // the format Bitmap() gives, while there is one
 };
 
 // How the frame leaves the screen after its time (NoneSpecified without a graphic control block).

@@ -38,6 +38,42 @@ std::unique_ptr<TColorLookup> MakeLookup(ReductionMethod method, const gfx::Pale
     }
 }
 
+namespace {
+
+// What a reduction maps through; the ditherer refers to the lookup.
+struct Reducer {
+    gfx::Palette palette;
+    std::unique_ptr<TColorLookup> lookup;
+    std::unique_ptr<TDitherEngine> ditherer;
+};
+
+std::optional<Reducer> MakeReducer(TDIBReader& reader, ReductionMethod method, DitherKind dithering, int paletteBits,
+                                   const gfx::Palette* fixedPalette) {
+    std::optional<gfx::Palette> palette = BuildReductionPalette(method, reader, paletteBits, fixedPalette);
+    if (!palette) return std::nullopt;
+    std::unique_ptr<TColorLookup> lookup = MakeLookup(method, *palette);
+    if (lookup->ColorCount() == 0) return std::nullopt;
+    std::unique_ptr<TDitherEngine> ditherer = MakeDitherer(dithering, reader.Width(), *lookup);
+    if (!ditherer) return std::nullopt;
+    return Reducer{std::move(*palette), std::move(lookup), std::move(ditherer)};
+}
+
+}  // namespace
+
+std::optional<std::vector<gfx::Rgb>> ReduceRows(gfx::Bitmap& source, ReductionMethod method, DitherKind dithering,
+                                                int paletteBits, const std::function<std::uint8_t*(int)>& rowOf,
+                                                const gfx::Palette* fixedPalette) {
+    if (method == ReductionMethod::NoReduction) return std::nullopt;
+    TDIBReader reader(source, gfx::PixelFormat::Bits24);
+    std::optional<Reducer> reducer = MakeReducer(reader, method, dithering, paletteBits, fixedPalette);
+    if (!reducer) return std::nullopt;
+    for (int row = 0; row < reader.Height(); ++row) reducer->ditherer->DitherRow(reader.ScanLine(row), rowOf(row));
+    // A palette holds at most 256 colours.
+    std::vector<gfx::Rgb> table(gfx::Palette::kMaxEntries);
+    std::ranges::copy(reducer->palette.Entries(), table.begin());
+    return table;
+}
+
 gfx::Bitmap ConvertToIndexed(gfx::Bitmap& source, ReductionMethod method, DitherKind dithering, int paletteBits,
                              const gfx::Palette* fixedPalette) {
     gfx::Bitmap result;
@@ -47,15 +83,12 @@ gfx::Bitmap ConvertToIndexed(gfx::Bitmap& source, ReductionMethod method, Dither
         return result;
     }
     TDIBReader reader(source, gfx::PixelFormat::Bits24);
-    const std::optional<gfx::Palette> palette = BuildReductionPalette(method, reader, paletteBits, fixedPalette);
-    if (!palette) return result;
-    const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, *palette);
-    if (lookup->ColorCount() == 0) return result;
-    const std::unique_ptr<TDitherEngine> ditherer = MakeDitherer(dithering, reader.Width(), *lookup);
-    if (!ditherer) return result;
+    std::optional<Reducer> reducer = MakeReducer(reader, method, dithering, paletteBits, fixedPalette);
+    if (!reducer) return result;
 
-    TDIBWriter writer(result, gfx::PixelFormat::Bits8, reader.Width(), reader.Height(), &*palette);
-    for (int row = 0; row < reader.Height(); ++row) ditherer->DitherRow(reader.ScanLine(row), writer.ScanLine(row));
+    TDIBWriter writer(result, gfx::PixelFormat::Bits8, reader.Width(), reader.Height(), &reducer->palette);
+    for (int row = 0; row < reader.Height(); ++row)
+        reducer->ditherer->DitherRow(reader.ScanLine(row), writer.ScanLine(row));
     writer.Finish();
     return result;
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "gfx/Bitmap.h"
 #include "gfx/Palette.h"
@@ -24,6 +27,15 @@ std::unique_ptr<TColorLookup> MakeLookup(ReductionMethod method, const gfx::Pale
 // colours, then black up to 256 table entries) through the dithering kind; for
 // NoReduction a 24-bit copy. The source becomes 24 bits per pixel on the way (except
 // for NoReduction). A method or kind outside its enumeration gives an empty bitmap.
+// Reduces a picture as ConvertToIndexed does, but each row's indices go straight to
+// rowOf(y) (row 0 at the top, one byte per pixel), which is asked for the rows in
+// order. Returns the table the indices refer to, as ConvertToIndexed's bitmap has it;
+// none, and no row asked for, for NoReduction or where ConvertToIndexed gives an
+// empty bitmap.
+std::optional<std::vector<gfx::Rgb>> ReduceRows(gfx::Bitmap& source, ReductionMethod method, DitherKind dithering,
+                                                int paletteBits, const std::function<std::uint8_t*(int)>& rowOf,
+                                                const gfx::Palette* fixedPalette = nullptr);
+
 gfx::Bitmap ConvertToIndexed(gfx::Bitmap& source, ReductionMethod method, DitherKind dithering, int paletteBits,
                              const gfx::Palette* fixedPalette = nullptr);
 

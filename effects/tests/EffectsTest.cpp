@@ -109,6 +109,38 @@ TEST(ToneEffects, TablesMatchTheFormulasOnEveryByteAndAmount) {
     }
 }
 
+TEST(ToneEffects, RunsOfOneColourMatchTheFormulas) {
+    // Flat screens, runs that start at every alignment, white and black runs from the
+    // row's start, and widths that leave one or two pixels after the last group of four.
+    auto runs = [](int width, int height, int length) {
+        Bitmap b(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                b.SetPixelColor(x, y, ((x + y) / length) % 3 == 0 ? 0xFFFFFF : ((x + y) / length) % 3 == 1 ? 0 : 0x30A0F0);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bitmap picture;
+    } cases[] = {
+        {"LCD 96x64", testpictures::LcdPicture(96, 64, 3)},
+        {"LCD 61x23", testpictures::LcdPicture(61, 23, 5)},
+        {"runs of 5", runs(29, 7, 5)},
+        {"runs of 4", runs(30, 6, 4)},
+        {"runs of 13", runs(50, 9, 13)},
+        {"all white", runs(14, 3, 1000)},
+    };
+    for (const auto& c : cases)
+        for (int amount : {350, -120, 4000}) {
+            Bitmap fast = c.picture, slow = c.picture;
+            ToneEffects(fast, amount, -50, -50);
+            PlainTone(slow, [&](int v) {
+                return PlainDarkness(ClampByte(PlainLightness(ClampByte(PlainContrast(v, amount)), -50)), -50);
+            });
+            ASSERT_EQ(fast, slow) << c.name << ", contrast " << amount;
+        }
+}
+
 TEST(ToneEffects, RowPaddingIsNeverTouched) {
     Bitmap b(1, 2);  // 3 pixel bytes and 1 padding byte per row
     b.Row(0)[3] = 77;

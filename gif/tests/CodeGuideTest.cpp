@@ -100,3 +100,22 @@ TEST(LzwCodeGuide, StartsEveryFrameWithAnEmptyTable) {
 }
 
 }  // namespace
+
+// A background with changed pixels here and there: the unchanged ones between them
+// may be transparent or the background again. Once the table holds strings of
+// background followed by transparent pixels, those may still not break the runs.
+TEST(LzwCodeGuide, APixelThatMayRepeatThePixelBeforeDoesSo) {
+    LzwCodeGuide guide;
+    guide.Start(2);
+    Pixels all;
+    for (int r = 0; r < 100; ++r)
+        for (std::uint8_t v : {0, 2, 2, 2, 2, 2, 0, 0, 2, 2}) all.push_back(guide.Choose(v, -1));
+    for (int r = 0; r < 200; ++r)
+        for (int i = 0; i < 6; ++i) {
+            const bool either = i >= 4;
+            const std::uint8_t pick = guide.Choose(either ? 2 : 0, either ? 0 : -1);
+            ASSERT_EQ(pick, 0) << "pixel " << i << " of group " << r;
+            all.push_back(pick);
+        }
+    EXPECT_EQ(guide.Codes(), plain::PlainDataCodeCount(all, 2));
+}

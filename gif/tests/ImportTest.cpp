@@ -118,6 +118,8 @@ TEST_F(ImportTest, PixelsAreTheConvertedIndicesRowByRow) {
     for (int y = 0; y < 37; ++y)
         for (int x = 0; x < 101; ++x) ASSERT_EQ(frame.FramePixel(x, y), expected.PixelIndex(x, y)) << x << "," << y;
     EXPECT_EQ(BottomLeftIndex(frame), expected.PixelIndex(0, 36));
+    ASSERT_TRUE(frame.Bitmap());
+    EXPECT_EQ(*frame.Bitmap(), expected) << "the frame's bitmap is the reduced picture, table included";
 }
 
 TEST_F(ImportTest, IndexedSourcesKeepTheirTableAndIndices) {
@@ -157,6 +159,28 @@ TEST_F(ImportTest, WithoutReductionColoursComeInOrderOfFirstAppearance) {
         }
     ASSERT_EQ(frame.ColorMap().Count(), int(firstSeen.size()));
     for (std::size_t i = 0; i < firstSeen.size(); ++i) EXPECT_EQ(frame.ColorMap().Entries()[i].ToColor(), firstSeen[i]);
+    ASSERT_TRUE(frame.Bitmap());
+    EXPECT_EQ(*frame.Bitmap(), picture) << "the frame's bitmap is the 24-bit picture";
+}
+
+TEST_F(ImportTest, TheBitmapGoesOnceThePixelsNoLongerShowIt) {
+    Use(ReductionMethod::GrayShades, DitherKind::NearestColor);
+    TGIFImage image;
+    for (unsigned seed : {1u, 1u, 2u}) {
+        Bitmap picture = testpictures::LcdPicture(40, 30, seed);
+        AddCapturedFrame(image, picture, false, 100);
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(image.Images()[i].Bitmap()) << i;
+    TGIFImage copy;
+    copy.Assign(&image);
+    image.UnifyColorTables();
+    image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
+                        DitherKind::NearestColor, 0);
+    for (int i = 0; i < image.Images().Count(); ++i) EXPECT_FALSE(image.Images()[i].Bitmap()) << i;
+    ASSERT_TRUE(copy.Images()[2].Bitmap()) << "a copy keeps the bitmap";
+    Bitmap third = testpictures::LcdPicture(40, 30, 2);
+    EXPECT_EQ(*copy.Images()[2].Bitmap(), ConvertToIndexed(third, ReductionMethod::GrayShades,
+                                                             DitherKind::NearestColor, 8));
 }
 
 TEST_F(ImportTest, TheTwoHundredFiftySeventhColourFailsAndEarlierFramesStay) {

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "gif/CodeSize.h"
 #include "gif/GIFImage.h"
 #include "gif/Renderer.h"
 #include "testsupport/PlainCompositor.h"
@@ -460,3 +461,34 @@ TEST(CompactFrames, MaskingComparesColoursAcrossTables) {
 }
 
 }  // namespace
+
+TEST(NarrowTransparentIndex, TakesTheLowestFreeIndexOnlyWhenCodesGetNarrower) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> pixels;
+        int transparent;
+        int expected;
+    };
+    const Case cases[] = {
+        {"two colours and the slot above them", {0, 1, 5, 5, 1, 0}, 5, 2},
+        {"a gap below the colours", {0, 3, 7, 7, 3, 0}, 7, 1},
+        {"only transparent pixels", {6, 6, 6, 6, 6, 6}, 6, 0},
+        {"every lower index in use", {0, 1, 2, 3, 4, 5}, 5, 5},
+        {"already the lowest free", {0, 1, 2, 2, 1, 0}, 2, 2},
+        {"no narrower codes: a high colour stays", {0, 5, 6, 6, 5, 0}, 6, 6},
+    };
+    for (const Case& c : cases) {
+        TGIFImage image;
+        for (int i = 0; i < 8; ++i) image.GlobalColorMap().AppendColor(MakeColor(std::uint8_t(30 * i), 0, 0));
+        TGIFSubImage& frame = Add(image, {.width = 3, .height = 2, .pixels = c.pixels, .delay = 10,
+                                          .transparent = c.transparent});
+        NarrowTransparentIndex(frame);
+        EXPECT_EQ(frame.TransparentIndex(), c.expected) << c.name;
+        EXPECT_TRUE(frame.Transparent()) << c.name;
+        for (std::size_t i = 0; i < c.pixels.size(); ++i) {
+            const bool wasTransparent = c.pixels[i] == c.transparent;
+            EXPECT_EQ(frame.Data()[i] == c.expected, wasTransparent) << c.name << " at " << i;
+            if (!wasTransparent) EXPECT_EQ(frame.Data()[i], c.pixels[i]) << c.name << " at " << i;
+        }
+    }
+}

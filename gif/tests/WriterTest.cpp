@@ -257,3 +257,32 @@ TEST(SaveToFile, ASuccessfulSaveReplacesTheTargetWhole) {
     EXPECT_EQ(written, Write(image));
     EXPECT_EQ(test::DecodeWithGiflib(written).frames.at(0).pixels, (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0}));
 }
+
+TEST_F(WriterTest, CodesStartFromTheHighestIndexAFrameUses) {
+    struct Case {
+        int colors;
+        std::vector<std::uint8_t> pixels;
+        int codeSize;
+    };
+    const Case cases[] = {
+        {16, {0, 1, 1, 0}, 2}, {16, {0, 3, 2, 1}, 2}, {16, {0, 4, 0, 0}, 3},
+        {16, {7, 7, 7, 7}, 3}, {16, {0, 8, 0, 0}, 4}, {16, {15, 0, 0, 0}, 4},
+        {2, {1, 1, 1, 1}, 2},  {256, {0, 0, 0, 2}, 2}, {256, {200, 0, 0, 0}, 8},
+    };
+    for (const Case& c : cases) {
+        TGIFImage picture;
+        for (int i = 0; i < c.colors; ++i) picture.GlobalColorMap().AppendColor(MakeColor(std::uint8_t(i), 7, 9));
+        auto frame = std::make_unique<TGIFSubImage>(picture);
+        frame->SetFrameBounds(0, 0, 2, 2);
+        std::copy(c.pixels.begin(), c.pixels.end(), frame->Data().begin());
+        picture.AddFrame(std::move(frame));
+        const std::string file = Write(picture);
+        const std::size_t descriptor = 13 + 3 * std::size_t(c.colors);
+        ASSERT_EQ(file[descriptor], 0x2C) << c.colors;
+        EXPECT_EQ(int(file[descriptor + 10]), c.codeSize) << c.colors << " colours, pixel " << int(c.pixels[1]);
+        const auto decoded = test::DecodeWithGiflib(file);
+        ASSERT_EQ(decoded.frames.size(), 1u);
+        EXPECT_EQ(decoded.frames[0].pixels, c.pixels);
+        EXPECT_EQ(int(decoded.globalColors.size()), c.colors) << "the table keeps its size";
+    }
+}
