@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/Version.h"
 #include "core/CaptureRules.h"
 #include "core/LcdGeometry.h"
 #include "effects/Effects.h"
@@ -56,7 +57,7 @@ protected:
         folder = fs::temp_directory_path() / ("lumigrab-e2e-" + std::to_string(::GetCurrentProcessId()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        main = lumigrab.WaitForWindow("Lumigrab - Version 1.1");
+        main = lumigrab.WaitForWindow("Lumigrab - Version " LUMIGRAB_VERSION);
     }
     ~EndToEnd() override {
         if (auto box = remote::WaitForMessageBox(main, 0)) remote::Answer(*box, IDOK);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/Version.h"
 #include "tools/driver/RemoteControls.h"
 
 namespace {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return Fail("usage: SessionDriver <folder> <stem>");
     const std::string folder = argv[1], stem = argv[2];
     try {
-        HWND main = remote::WaitForTopWindow("Lumigrab - Version 1.1");
+        HWND main = remote::WaitForTopWindow("Lumigrab - Version " LUMIGRAB_VERSION);
         if (!main) return Fail("Lumigrab's window did not appear");
         // Activating Lumigrab runs its search for the emulator.
         ::SetForegroundWindow(main);
