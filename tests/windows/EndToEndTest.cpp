@@ -435,14 +435,21 @@ TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
     ASSERT_NE(window, nullptr);
     Activate();
 
+    // The new name is taken in when the box is left; the page keeps its values.
     HWND nameBox = ::FindWindowExA(Control("CB_config"), nullptr, "Edit", nullptr);
     ASSERT_TRUE(ClickInto(nameBox));
     TypeOver(nameBox, "e2e mono");
+    HWND contrastBox = ::FindWindowExA(Control("SE_contrast"), nullptr, "Edit", nullptr);
+    ASSERT_TRUE(ClickInto(contrastBox));
+    EXPECT_EQ(remote::TextOf(Control("CB_config")), "E2E MONO");
+    const int contrast = SpinValue("SE_contrast") == 120 ? 150 : 120;
+    TypeOver(contrastBox, std::to_string(contrast));
+    ASSERT_TRUE(ClickInto(::FindWindowExA(Control("SE_Noise"), nullptr, "Edit", nullptr)));
+    EXPECT_TRUE(::IsWindowVisible(Control("LB_changed")));
     remote::SelectItem(Control("CB_palette"), 0);  // "BLACK/WHITE"
     remote::SelectItem(Control("CB_dith"), 0);     // "NEAREST"
     remote::SelectItem(Control("CB_border"), 1);   // "1 BORDER"
     remote::SelectItem(Control("CB_type"), 1);     // "STILL IMAGE"
-    // The click takes the focus from the name box, which takes the typed name in first.
     remote::Click(Control("BT_save"));
     auto box = remote::WaitForMessageBox(main);
     ASSERT_TRUE(box);
@@ -450,6 +457,7 @@ TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
     EXPECT_EQ(box->text, "Configuration E2E MONO saved.");
     remote::Answer(*box, IDOK);
 
+    EXPECT_FALSE(::IsWindowVisible(Control("LB_changed")));
     ClickTab(1);
     ASSERT_TRUE(remote::WaitUntil([&] { return ActivePage() == 1; }, 5000)) << "the saved page is let go";
     EXPECT_FALSE(remote::WaitForMessageBox(main, 0));
@@ -472,6 +480,7 @@ TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
     EXPECT_EQ(::SendMessageA(Control("CB_palette"), CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(::SendMessageA(Control("CB_border"), CB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(::SendMessageA(Control("CB_type"), CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SpinValue("SE_contrast"), contrast);
     EXPECT_FALSE(::IsWindowVisible(Control("LB_changed")));
 }
 
