@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "app/ProfileStore.h"
 #include "app/Version.h"
 #include "core/CaptureRules.h"
 #include "core/LcdGeometry.h"
@@ -51,19 +56,90 @@ bool StartLinuxProgram(std::string commandLine) {
     return true;
 }
 
+// The settings file the program reads, found as the program finds it; put back as it
+// was (or removed) when the test ends, so that what a test saves changes no other.
+class SettingsFileKeeper {
+public:
+    SettingsFileKeeper() : path_(app::UserSettingsFile("Lumigrab.ini")) {
+        if (fs::exists(path_)) before_ = wintest::ReadWholeFile(path_);
+    }
+    ~SettingsFileKeeper() {
+        std::error_code ignored;
+        if (!before_) {
+            fs::remove(path_, ignored);
+            return;
+        }
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << *before_;
+    }
+    SettingsFileKeeper(const SettingsFileKeeper&) = delete;
+    SettingsFileKeeper& operator=(const SettingsFileKeeper&) = delete;
+
+    void WriteValue(const char* section, const char* key, const std::string& value) {
+        fs::create_directories(fs::path(path_).parent_path());
+        ::WritePrivateProfileStringA(section, key, value.c_str(), path_.c_str());
+    }
+
+private:
+    std::string path_;
+    std::optional<std::string> before_;
+};
+
+// Posts a click into a control at a point of its client area, as the mouse would.
+void ClickAt(HWND window, int x, int y) {
+    ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+HWND FocusOf(HWND anyWindowOfThread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(anyWindowOfThread, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// Clicks into a box and waits until it has the focus, so that what is typed next
+// comes after its entry.
+bool ClickInto(HWND box) {
+    ClickAt(box, 3, 3);
+    return remote::WaitUntil([&] { return FocusOf(box) == box; }, 5000);
+}
+
+// Types over the whole text of an edit box, a key at a time.
+void TypeOver(HWND edit, const std::string& text) {
+    ::SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (char ch : text) ::SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     EndToEnd() {
         folder = fs::temp_directory_path() / ("lumigrab-e2e-" + std::to_string(::GetCurrentProcessId()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        main = lumigrab.WaitForWindow("Lumigrab - Version " LUMIGRAB_VERSION);
+        Start();
     }
     ~EndToEnd() override {
-        if (auto box = remote::WaitForMessageBox(main, 0)) remote::Answer(*box, IDOK);
-        lumigrab.Close(main);
+        Stop();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
+    }
+
+    void Start() {
+        lumigrab.emplace("Lumigrab.exe", std::vector<std::string>{});
+        main = lumigrab->WaitForWindow("Lumigrab - Version " LUMIGRAB_VERSION);
+    }
+    void Stop() {
+        if (!lumigrab) return;
+        if (auto box = remote::WaitForMessageBox(main, 0)) remote::Answer(*box, IDOK);
+        lumigrab->Close(main);
+        lumigrab.reset();
+        main = nullptr;
+    }
+    // A new start of the program; whileClosed runs between the two.
+    void Restart(const std::function<void()>& whileClosed = {}) {
+        Stop();
+        if (whileClosed) whileClosed();
+        Start();
     }
 
     HWND Control(const char* name) { return remote::Control(main, name); }
@@ -96,19 +172,23 @@ protected:
     // The picture the program should write: the LCD framed in the default colours,
     // adjusted by the effects the page shows (a loaded configuration may set them;
     // noise stays 0 so that the result is known), reduced to greys.
-    std::vector<gfx::Rgb> Expected(const gfx::Bitmap& lcd, const core::LcdGeometryEntry& entry, int border) {
+    std::vector<gfx::Rgb> Expected(const gfx::Bitmap& lcd, const core::LcdGeometryEntry& entry, int border,
+                                   gif::ReductionMethod reduction = gif::ReductionMethod::GrayShades) {
         gfx::Bitmap picture = wintest::Framed(lcd, entry, border, gfx::kWhite, gfx::kBlack);
         if (const int contrast = SpinValue("SE_contrast")) effects::ContrastEffect(picture, contrast);
         if (const int lightness = SpinValue("SE_Lightness")) effects::LightnessEffect(picture, lightness);
         if (const int darkness = SpinValue("SE_Darkness")) effects::DarknessEffect(picture, darkness);
         EXPECT_EQ(SpinValue("SE_Noise"), 0);
         if (::SendMessageA(Control("CB_Invert"), BM_GETCHECK, 0, 0) == BST_CHECKED) effects::InvertEffect(picture);
-        return wintest::ReducedPixels(std::move(picture), gif::ReductionMethod::GrayShades,
-                                      gif::DitherKind::NearestColor, 8);
+        return wintest::ReducedPixels(std::move(picture), reduction, gif::DitherKind::NearestColor, 8);
     }
+    int ActivePage() { return int(::SendMessageA(Control("PC_01"), TCM_GETCURSEL, 0, 0)); }
+    // The page control's tabs are 160 wide: "Configuration", then "Capture".
+    void ClickTab(int index) { ClickAt(Control("PC_01"), 160 * index + 80, 10); }
 
     fs::path folder;
-    wintest::ChildProcess lumigrab{"Lumigrab.exe", {}};
+    SettingsFileKeeper settings;  // after the program has gone
+    std::optional<wintest::ChildProcess> lumigrab;
     HWND main = nullptr;
 };
 
@@ -290,6 +370,153 @@ TEST_F(EndToEnd, RefusalsAndFailuresAreReportedInMessageBoxes) {
         }
         if (standIn) standIn->Close(window);
     }
+}
+
+// The frame limit comes from the settings file at start-up; a recording that reaches
+// it ends by itself and is saved, with no stop and no warning.
+TEST_F(EndToEnd, AnimationEndsByItselfAtTheFrameLimitOfTheSettingsFile) {
+    constexpr int kLimit = 4;
+    Restart([&] { settings.WriteValue("Configuration", "Max. number of images in GIF", std::to_string(kLimit)); });
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI83, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "moving"));
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-83");
+    ASSERT_NE(window, nullptr);
+    Activate();
+    const std::string file = Target("limited.gif");
+    Configure(0, 2, file);
+    // Two waits of 150 ms a frame leave time to step the content between frames.
+    remote::SetSpinValue(Control("RX_int_cap"), 150);
+    remote::SetSpinValue(Control("RX_int_gif"), 100);
+    remote::Click(Control("BT_capture"));
+    HWND counter = remote::WaitForTopWindow("Contador");
+    ASSERT_NE(counter, nullptr);
+    HWND counterText = remote::Control(counter, "LB_contador");
+    // The counter shows a frame's number just before its grab: at 2 the first frame
+    // is recorded, and the last one is still two intervals away.
+    ASSERT_TRUE(remote::WaitUntil(
+        [&] {
+            const std::string shown = remote::TextOf(counterText);
+            return !shown.empty() && std::stoi(shown) >= 2;
+        },
+        30000));
+    ::SendMessageA(window, standin::kStepMessage, 0, 0);
+    ASSERT_TRUE(WaitForSave(file));
+    EXPECT_FALSE(remote::WaitForMessageBox(main, 300)) << "a limit reached is not a failure";
+    EXPECT_FALSE(::IsWindowVisible(counter));
+    EXPECT_EQ(remote::TextOf(counterText), "0004");
+
+    const std::vector<std::vector<gfx::Rgb>> drawn = {
+        Expected(standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, 0), entry, 2),
+        Expected(standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, 1), entry, 2)};
+    // A frame equal to the one before goes into its delay: 10 hundredths a recorded frame.
+    std::vector<int> steps;
+    const auto shown = wintest::ComposeGifFile(file);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto& picture = shown[i];
+        const auto it = std::find(drawn.begin(), drawn.end(), picture.pixels);
+        ASSERT_NE(it, drawn.end()) << "shown frame " << i << " is none of the drawn pictures";
+        ASSERT_GT(picture.delay, 0);
+        ASSERT_EQ(picture.delay % 10, 0);
+        steps.insert(steps.end(), std::size_t(picture.delay / 10), int(it - drawn.begin()));
+    }
+    EXPECT_EQ(steps.size(), std::size_t(kLimit));
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.front(), 0);
+    EXPECT_EQ(steps.back(), 1);
+    standIn.Close(window);
+}
+
+// A new configuration made, saved and used as a user would, then found again after a restart.
+TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
+    ASSERT_NE(window, nullptr);
+    Activate();
+
+    // The new name is taken in when the box is left; the page keeps its values.
+    HWND nameBox = ::FindWindowExA(Control("CB_config"), nullptr, "Edit", nullptr);
+    ASSERT_TRUE(ClickInto(nameBox));
+    TypeOver(nameBox, "e2e mono");
+    HWND contrastBox = ::FindWindowExA(Control("SE_contrast"), nullptr, "Edit", nullptr);
+    ASSERT_TRUE(ClickInto(contrastBox));
+    EXPECT_EQ(remote::TextOf(Control("CB_config")), "E2E MONO");
+    const int contrast = SpinValue("SE_contrast") == 120 ? 150 : 120;
+    TypeOver(contrastBox, std::to_string(contrast));
+    ASSERT_TRUE(ClickInto(::FindWindowExA(Control("SE_Noise"), nullptr, "Edit", nullptr)));
+    EXPECT_TRUE(::IsWindowVisible(Control("LB_changed")));
+    remote::SelectItem(Control("CB_palette"), 0);  // "BLACK/WHITE"
+    remote::SelectItem(Control("CB_dith"), 0);     // "NEAREST"
+    remote::SelectItem(Control("CB_border"), 1);   // "1 BORDER"
+    remote::SelectItem(Control("CB_type"), 1);     // "STILL IMAGE"
+    remote::Click(Control("BT_save"));
+    auto box = remote::WaitForMessageBox(main);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, "Information");
+    EXPECT_EQ(box->text, "Configuration E2E MONO saved.");
+    remote::Answer(*box, IDOK);
+
+    EXPECT_FALSE(::IsWindowVisible(Control("LB_changed")));
+    ClickTab(1);
+    ASSERT_TRUE(remote::WaitUntil([&] { return ActivePage() == 1; }, 5000)) << "the saved page is let go";
+    EXPECT_FALSE(remote::WaitForMessageBox(main, 0));
+    const std::string file = Target("mono.gif");
+    remote::SetText(Control("ED_target"), file);
+    remote::Click(Control("BT_capture"));
+    if (!WaitForSave(file)) {
+        box = remote::WaitForMessageBox(main, 100);
+        FAIL() << "nothing saved" << (box ? ": " + box->text : std::string());
+    }
+    const auto shown = wintest::ComposeGifFile(file);
+    ASSERT_EQ(shown.size(), 1u);
+    const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, entry.lcdWidth, entry.lcdHeight, 1, 0);
+    EXPECT_TRUE(shown[0].pixels == Expected(lcd, entry, 1, gif::ReductionMethod::BlackWhite));
+    standIn.Close(window);
+
+    Restart();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(remote::TextOf(Control("CB_config")), "E2E MONO");
+    EXPECT_EQ(::SendMessageA(Control("CB_palette"), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(::SendMessageA(Control("CB_border"), CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(::SendMessageA(Control("CB_type"), CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SpinValue("SE_contrast"), contrast);
+    EXPECT_FALSE(::IsWindowVisible(Control("LB_changed")));
+}
+
+// A value changed and not saved keeps the user on the configuration page, whether the
+// change is noticed as the page goes or before, and the hotkey does nothing meanwhile.
+TEST_F(EndToEnd, AnUnsavedChangeHoldsThePageAndTheHotkey) {
+    ASSERT_NE(main, nullptr);
+    Activate();
+    HWND noise = ::FindWindowExA(Control("SE_Noise"), nullptr, "Edit", nullptr);
+    ASSERT_TRUE(ClickInto(noise));
+    remote::SetText(noise, std::to_string(SpinValue("SE_Noise") == 10 ? 20 : 10));
+    for (const char* when : {"noticed as the page goes", "noticed before"}) {
+        SCOPED_TRACE(when);
+        ClickTab(1);
+        const auto box = remote::WaitForMessageBox(main);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, "Atention");
+        EXPECT_EQ(box->text, "Configuration not saved!");
+        remote::Answer(*box, IDOK);
+        EXPECT_EQ(ActivePage(), 0);
+        EXPECT_TRUE(::IsWindowVisible(Control("LB_changed")));
+    }
+
+    HWND activate = Control("BT_Activate");
+    remote::Click(activate);
+    ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000));
+    const ATOM hotkey = ::GlobalFindAtomA("ZazodezEVHotkey");
+    ASSERT_NE(hotkey, 0);
+    ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
+    // A capture would go to the other page and, with no emulator, say so.
+    const auto box = remote::WaitForMessageBox(main, 1500);
+    EXPECT_FALSE(box) << (box ? box->text : std::string());
+    EXPECT_EQ(ActivePage(), 0);
+    remote::Click(activate);
+    ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Activate"; }, 5000));
 }
 
 }  // namespace
