@@ -93,10 +93,13 @@ long LongestMatchChooser::Choose(int bits, std::span<const std::uint8_t> preferr
         } else {
             // The next string starts with whichever value lets it grow longer; the
             // code written last, extended by that value, is in the table meanwhile.
+            // At equal length, a value that repeats the pixel before wins (runs are what
+            // the coder stores most cheaply later on).
             match = Longest(at + 1, first, previous, preferred, other);
             if (other[at] != first) {
                 const Match instead = Longest(at + 1, other[at], previous, preferred, other);
-                if (instead.end > match.end) {
+                const bool repeats = previous >= 0 && other[at] == pixelOf_[std::size_t(previous)];
+                if (instead.end > match.end || (instead.end == match.end && repeats)) {
                     first = other[at];
                     match = instead;
                 }
