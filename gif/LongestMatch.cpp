@@ -17,12 +17,17 @@ void LongestMatchChooser::Add(int prefix, std::uint8_t pixel) {
     filled_.push_back(std::uint32_t(slot));
     prefixOf_[std::size_t(next_)] = std::uint16_t(prefix);
     pixelOf_[std::size_t(next_)] = pixel;
+    const int first = firstOf_[std::size_t(prefix)];
+    firstOf_[std::size_t(next_)] = std::uint8_t(first);
+    lengthOf_[std::size_t(next_)] = std::uint16_t(lengthOf_[std::size_t(prefix)] + 1);
+    longestFrom_[std::size_t(first)] = std::max(longestFrom_[std::size_t(first)], int(lengthOf_[std::size_t(next_)]));
     ++next_;
 }
 
 void LongestMatchChooser::Reset() {
     for (std::uint32_t slot : filled_) strings_[slot] = 0;
     filled_.clear();
+    longestFrom_.fill(1);
     next_ = firstFree_;
 }
 
@@ -75,7 +80,12 @@ long LongestMatchChooser::Choose(int bits, std::span<const std::uint8_t> preferr
     prefixOf_.resize(4096);
     pixelOf_.resize(4096);
     firstFree_ = (1 << width) + 2;
-    for (int v = 0; v < (1 << width); ++v) pixelOf_[std::size_t(v)] = std::uint8_t(v);
+    firstOf_.resize(4096);
+    lengthOf_.resize(4096);
+    for (int v = 0; v < (1 << width); ++v) {
+        pixelOf_[std::size_t(v)] = firstOf_[std::size_t(v)] = std::uint8_t(v);
+        lengthOf_[std::size_t(v)] = 1;
+    }
     next_ = firstFree_;
 
     const std::size_t size = preferred.size();
@@ -96,11 +106,18 @@ long LongestMatchChooser::Choose(int bits, std::span<const std::uint8_t> preferr
             // At equal length, a value that repeats the pixel before wins (runs are what
             // the coder stores most cheaply later on).
             match = Longest(at + 1, first, previous, preferred, other);
-            if (other[at] != first) {
-                const Match instead = Longest(at + 1, other[at], previous, preferred, other);
-                const bool repeats = previous >= 0 && other[at] == pixelOf_[std::size_t(previous)];
+            const std::uint8_t second = other[at];
+            const bool repeats = previous >= 0 && second == pixelOf_[std::size_t(previous)];
+            // No string from the other value can be longer than the longest the table
+            // holds that starts with it; then it need not be followed.
+            int reach = longestFrom_[second];
+            if (previous >= 0 && firstOf_[std::size_t(previous)] == second)
+                reach = std::max(reach, lengthOf_[std::size_t(previous)] + 1);
+            const std::size_t most = at + std::size_t(reach);
+            if (second != first && (most > match.end || (most == match.end && repeats))) {
+                const Match instead = Longest(at + 1, second, previous, preferred, other);
                 if (instead.end > match.end || (instead.end == match.end && repeats)) {
-                    first = other[at];
+                    first = second;
                     match = instead;
                 }
             }

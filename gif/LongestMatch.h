@@ -1,6 +1,7 @@
 // Pixels that may take either of two values, chosen so that every code the LZW
 // coder writes stands for the longest string its table holds at that point.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -35,7 +36,9 @@ private:
     std::vector<std::uint16_t> strings_;  // by prefix code and next pixel; 0 where none
     std::vector<std::uint32_t> filled_;
     std::vector<std::uint16_t> prefixOf_;
-    std::vector<std::uint8_t> pixelOf_;  // the last pixel of every string
+    std::vector<std::uint8_t> pixelOf_, firstOf_;  // the last and the first pixel of every string
+    std::vector<std::uint16_t> lengthOf_;
+    std::array<int, 256> longestFrom_{};  // the longest string starting with each value
     std::vector<std::pair<std::size_t, int>> stack_;
     int shift_ = 0;
     unsigned pixelMask_ = 0;
