@@ -9,6 +9,7 @@
 #include "gif/CodeGuide.h"
 #include "gif/ColorKeys.h"
 #include "gif/GIFImage.h"
+#include "gif/LongestMatch.h"
 #include "gif/PixelScan.h"
 
 namespace gif {
@@ -84,10 +85,11 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
     const int imageBits = image.ImageBits();
     // Keeping transparency suits a few changed pixels; showing the colour again suits a
     // frame that changed almost everywhere. Both are followed row by row until one is
-    // clearly behind; the cheaper one is kept.
+    // clearly behind; the cheaper one is kept, unless strings grown as long as the
+    // coder's table allows come out cheaper still.
     GuidedPixels keep, show;
-    std::vector<int> under;
-    std::vector<std::uint8_t> showFirst;
+    LongestMatchChooser longest;
+    std::vector<std::uint8_t> either, longestPixels;
     for (int k = 0; k < frames.Count(); ++k) {
         TGIFSubImage& frame = frames[k];
         if (frame.IsEmpty()) continue;
@@ -107,26 +109,29 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             IndexOfColor indexOf(table, t);
             const int bits = frame.ColorMap().Count() > 0 ? frame.FrameBits() : imageBits;
             const int w = frame.Width();
-            keep.Start(bits, frame.DataSize());
-            show.Start(bits, frame.DataSize());
-            bool keepGoing = true, showGoing = true;
-            under.resize(std::size_t(w));
-            showFirst.resize(std::size_t(w));
+            // What every pixel may be instead: a transparent one the colour under it.
+            either.resize(frame.DataSize());
+            std::size_t choices = 0;
             for (int y = 0; y < frame.Height(); ++y) {
                 const std::size_t at = std::size_t(y) * std::size_t(w);
                 const std::uint8_t* row = frame.Data().data() + at;
                 const std::uint32_t* shown = screen.data() + std::size_t(frame.Top() + y) * std::size_t(width) + frame.Left();
-                auto underAt = [&](int x) { return shown[x] != kUnknownColor ? indexOf(shown[x]) : -1; };
-                if (showGoing) {
-                    for (int x = 0; x < w; ++x) {
-                        under[std::size_t(x)] = row[x] == t ? underAt(x) : -1;
-                        showFirst[std::size_t(x)] = under[std::size_t(x)] >= 0 ? std::uint8_t(under[std::size_t(x)]) : row[x];
-                    }
-                    show.AddRow(showFirst.data(), w, [&](int x) { return under[std::size_t(x)] >= 0 ? t : -1; }, at);
-                    if (keepGoing) keep.AddRow(row, w, [&](int x) { return under[std::size_t(x)]; }, at);
-                } else {
-                    keep.AddRow(row, w, [&](int x) { return row[x] == t ? underAt(x) : -1; }, at);
+                std::uint8_t* instead = either.data() + at;
+                for (int x = 0; x < w; ++x) {
+                    const int below = row[x] == t && shown[x] != kUnknownColor ? indexOf(shown[x]) : -1;
+                    instead[x] = below >= 0 ? std::uint8_t(below) : row[x];
+                    choices += below >= 0;
                 }
+            }
+            keep.Start(bits, frame.DataSize());
+            show.Start(bits, frame.DataSize());
+            bool keepGoing = true, showGoing = true;
+            for (int y = 0; y < frame.Height() && (keepGoing || showGoing); ++y) {
+                const std::size_t at = std::size_t(y) * std::size_t(w);
+                const std::uint8_t* row = frame.Data().data() + at;
+                const std::uint8_t* instead = either.data() + at;
+                if (keepGoing) keep.AddRow(row, w, [&](int x) { return instead[x] != row[x] ? int(instead[x]) : -1; }, at);
+                if (showGoing) show.AddRow(instead, w, [&](int x) { return instead[x] != row[x] ? t : -1; }, at);
                 if (keepGoing && showGoing) {
                     keepGoing = !FarBehind(keep.Codes(), show.Codes());
                     showGoing = !FarBehind(show.Codes(), keep.Codes());
@@ -134,7 +139,13 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             }
             const bool showAgain = showGoing && (!keepGoing || show.Codes() < keep.Codes());
             const auto& best = showAgain ? show.Pixels() : keep.Pixels();
-            std::copy(best.begin(), best.end(), frame.Data().begin());
+            // Where few changes are spread over the frame, strings grown as long as
+            // the table allows may beat both.
+            const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
+            const long longestCodes = spread ? longest.Choose(bits, frame.Data(), either, longestPixels) : -1;
+            const long bestCodes = showAgain ? show.Codes() : keep.Codes();
+            const auto& chosen = longestCodes >= 0 && longestCodes < bestCodes ? longestPixels : best;
+            std::copy(chosen.begin(), chosen.end(), frame.Data().begin());
         }
         for (int y = frame.Top(); y < bottom; ++y) {
             const std::uint8_t* row = frame.Data().data() + std::size_t(y - frame.Top()) * std::size_t(frame.Width());

@@ -8,12 +8,11 @@ namespace gif {
 // empties the slots that were filled.
 void LzwCodeGuide::Start(int bits) {
     const int width = std::clamp(bits, 2, 8);
-    Reset();
-    if (width != shift_ || strings_.empty()) {
-        strings_.assign(std::size_t(4096) << width, 0);
-        shift_ = width;
-        pixelMask_ = (1u << width) - 1;
-    }
+    Reset();  // empties the slots the last frame filled, whatever their layout
+    // The table only grows: frames of other widths reuse it.
+    if (strings_.size() < (std::size_t(4096) << width)) strings_.assign(std::size_t(4096) << width, 0);
+    shift_ = width;
+    pixelMask_ = (1u << width) - 1;
     firstFree_ = (1 << width) + 2;
     next_ = firstFree_;
     current_ = -1;

@@ -25,7 +25,9 @@ void TGIFHeader::SaveToStream(std::ostream& stream) const {
     if (flags & 0x80) colorMap_.WriteTable(stream, image.ImageBits());
 }
 
-void TGIFSubImage::SaveToStream(std::ostream& stream) const {
+void TGIFSubImage::SaveToStream(std::ostream& stream) const { SaveToStream(stream, Image()->ImageBits()); }
+
+void TGIFSubImage::SaveToStream(std::ostream& stream, int imageBits) const {
     extensions_.SaveToStream(stream);
     if (IsEmpty()) return;
 
@@ -40,7 +42,7 @@ void TGIFSubImage::SaveToStream(std::ostream& stream) const {
 
     const TGIFImage& image = *Image();
     const bool local = colorMap_.Count() > 0;
-    const int bits = local ? FrameBits() : image.ImageBits();
+    const int bits = local ? FrameBits() : imageBits;
     const int colors = local ? colorMap_.Count() : 1 << bits;
     MakeEncoder(image.PixelCoding)
         ->EncodeFrame(stream, width_, height_, (flags & 0x40) != 0, CodeBitsFor(pixels_, bits), colors,
@@ -52,8 +54,9 @@ void TGIFTrailer::SaveToStream(std::ostream& stream) const { io::PutByte(stream,
 void TGIFImage::SaveToStream(std::ostream& stream) const {
     ScopedProgress progress(*this, msg::Saving, frames_.Count());
     header_->SaveToStream(stream);
+    const int bits = ImageBits();
     for (int i = 0; i < frames_.Count(); ++i) {
-        frames_[i].SaveToStream(stream);
+        frames_[i].SaveToStream(stream, bits);
         progress.Step();
     }
     TGIFTrailer(nullptr).SaveToStream(stream);

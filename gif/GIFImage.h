@@ -204,6 +204,8 @@ public:
     void Assign(const TGIFSubImage& source);
     // Extensions, then (when not empty) descriptor, local table and coded pixels.
     void SaveToStream(std::ostream& stream) const override;
+    // As above, with the image's colour bits already known (a whole file asks once).
+    void SaveToStream(std::ostream& stream, int imageBits) const;
 
 private:
     std::uint16_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;

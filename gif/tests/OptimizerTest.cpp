@@ -488,7 +488,9 @@ TEST(NarrowTransparentIndex, TakesTheLowestFreeIndexOnlyWhenCodesGetNarrower) {
         for (std::size_t i = 0; i < c.pixels.size(); ++i) {
             const bool wasTransparent = c.pixels[i] == c.transparent;
             EXPECT_EQ(frame.Data()[i] == c.expected, wasTransparent) << c.name << " at " << i;
-            if (!wasTransparent) EXPECT_EQ(frame.Data()[i], c.pixels[i]) << c.name << " at " << i;
+            if (!wasTransparent) {
+                EXPECT_EQ(frame.Data()[i], c.pixels[i]) << c.name << " at " << i;
+            }
         }
     }
 }
