@@ -103,7 +103,7 @@ void CaptureWorkflow::ReleaseHotkey() {
 
 void CaptureWorkflow::HotkeyPressed(int id) {
     if (w_.HotkeyId == 0 || std::uint32_t(id) != w_.HotkeyId) return;
-    if (w_.LB_changed.Visible()) return;  // unsaved configuration changes
+    if (w_.ConfigChanged()) return;
     if (w_.AboutBox() && w_.AboutBox()->Visible()) return;
     w_.PC_01.SetActivePage(1);
     w_.BT_capture.Click();
@@ -308,7 +308,7 @@ void CaptureWorkflow::StartPick(int mode) {
         ui::ShowWarning("VTI Image not found!");
         return;
     }
-    w_.LB_changed.Show();
+    w_.ShowChangeMark();
     w_.PC_01.SetActivePage(1);
     w_.PC_01.SetTag(mode);
     w_.IM_original.SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_CROSS)));
@@ -340,8 +340,6 @@ void CaptureWorkflow::IM_originalClick() {
     if (button.CanFocus()) button.SetFocus();
     w_.PC_01.SetTag(0);
 }
-
-void CaptureWorkflow::ColorButtonClick() { w_.LB_changed.Show(); }
 
 void CaptureWorkflow::ColorButtonBeforeDropDown() {
     if (w_.CB_config.Focused() && w_.CB_border.CanFocus()) w_.CB_border.SetFocus();

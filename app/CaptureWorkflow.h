@@ -54,7 +54,6 @@ public:
     void StartPick(int mode);
     void IM_originalMouseMove(int x, int y);
     void IM_originalClick();
-    void ColorButtonClick();
     void ColorButtonBeforeDropDown();
 
     // The image of the last successful run, shown in ImageGIF and saved from there.

@@ -15,9 +15,10 @@
 #include "app/Services.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
-#include "core/MemorySettingsStore.h"
 #include "app/U_about.h"
+#include "core/MemorySettingsStore.h"
 #include "tests/windows/GifCheck.h"
+#include "tests/windows/TestDoubles.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
@@ -26,17 +27,7 @@ namespace {
 using Model = core::CalculatorModel;
 namespace fs = std::filesystem;
 
-class FakeWindowsList : public app::WindowsList {
-public:
-    void Refresh() override {}
-    const std::vector<app::WindowEntry>& Entries() const override { return entries; }
-    HWND FindByTitle(const std::string& title) const override {
-        for (const auto& e : entries)
-            if (e.title == title) return e.window;
-        return nullptr;
-    }
-    std::vector<app::WindowEntry> entries;
-};
+using wintest::FakeWindowsList;
 
 // Time moves only while the program waits: one millisecond per idle round.
 class FakeClock : public app::Clock {

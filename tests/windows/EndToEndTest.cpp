@@ -21,6 +21,7 @@
 #include "core/LcdGeometry.h"
 #include "effects/Effects.h"
 #include "tests/windows/ChildProcess.h"
+#include "tests/windows/TestDoubles.h"
 #include "tests/windows/GifCheck.h"
 #include "tools/driver/RemoteControls.h"
 #include "tools/standin/LcdScene.h"
@@ -36,12 +37,7 @@ std::string Describe(const core::LcdGeometryEntry& e) {
            std::string(core::SkinName(e.skin));
 }
 
-std::vector<std::string> StandInArgs(const core::LcdGeometryEntry& e, const char* content) {
-    return {"--model", std::string(core::ModelTitleText(e.model)), "--view",
-            e.view == core::EmulatorView::Large2x ? "large" : "normal", "--skin",
-            e.skin == core::EmulatorSkin::Default ? "default" : "none", "--content", content, "--advance", "message",
-            "--x", "30", "--y", "20"};
-}
+using wintest::StandInArgs;
 
 // Starts a program of the Linux side, which Wine runs natively. Wine hands back no
 // handle that could be waited on, so callers watch for its effect.

@@ -7,6 +7,7 @@
 #include "app/Grabber.h"
 #include "core/LcdGeometry.h"
 #include "tests/windows/ChildProcess.h"
+#include "tests/windows/TestDoubles.h"
 #include "tests/windows/GifCheck.h"
 #include "tools/standin/LcdScene.h"
 
@@ -20,10 +21,7 @@ TEST(ScreenGrabber, EveryEntryAndBorderModeGivesTheFramedLcd) {
     for (const auto& entry : core::LcdGeometryTable()) {
         const std::string model(core::ModelTitleText(entry.model));
         SCOPED_TRACE(model + " " + std::string(core::ViewName(entry.view)) + " " + std::string(core::SkinName(entry.skin)));
-        wintest::ChildProcess standIn(
-            "LcdStandIn.exe", {"--model", model, "--view", entry.view == core::EmulatorView::Large2x ? "large" : "normal",
-                               "--skin", entry.skin == core::EmulatorSkin::Default ? "default" : "none", "--content",
-                               "card", "--advance", "message", "--x", "30", "--y", "20"});
+        wintest::ChildProcess standIn("LcdStandIn.exe", wintest::StandInArgs(entry, "card"));
         HWND window = standIn.WaitForWindow("Virtual TI - " + model);
         ASSERT_NE(window, nullptr);
         ::SetForegroundWindow(window);

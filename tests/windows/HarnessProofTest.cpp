@@ -6,6 +6,7 @@
 
 #include "core/LcdGeometry.h"
 #include "tests/windows/ChildProcess.h"
+#include "tests/windows/TestDoubles.h"
 #include "tools/standin/LcdScene.h"
 #include "tools/standin/StandInOptions.h"
 #include "ui/DibDraw.h"
@@ -37,10 +38,7 @@ TEST(HarnessProof, EveryGeometryEntryIsGrabbedPixelForPixel) {
     for (const auto& entry : table) {
         SCOPED_TRACE(Describe(entry));
         const std::string model(core::ModelTitleText(entry.model));
-        wintest::ChildProcess standIn(
-            "LcdStandIn.exe", {"--model", model, "--view", entry.view == core::EmulatorView::Large2x ? "large" : "normal",
-                               "--skin", entry.skin == core::EmulatorSkin::Default ? "default" : "none", "--content",
-                               "card", "--advance", "message", "--x", "30", "--y", "20"});
+        wintest::ChildProcess standIn("LcdStandIn.exe", wintest::StandInArgs(entry, "card"));
         HWND window = standIn.WaitForWindow("Virtual TI - " + model);
         ASSERT_NE(window, nullptr);
         RECT outer;

@@ -18,24 +18,14 @@
 #include "ui/DibDraw.h"
 #include "ui/SpinEdit.h"
 #include "tests/windows/ChildProcess.h"
+#include "tests/windows/TestDoubles.h"
 #include "ui/Application.h"
 
 namespace {
 
 using Model = core::CalculatorModel;
 
-class FakeWindowsList : public app::WindowsList {
-public:
-    void Refresh() override { ++refreshes; }
-    const std::vector<app::WindowEntry>& Entries() const override { return entries; }
-    HWND FindByTitle(const std::string& title) const override {
-        for (const auto& e : entries)
-            if (e.title == title) return e.window;
-        return nullptr;
-    }
-    std::vector<app::WindowEntry> entries;
-    int refreshes = 0;
-};
+using wintest::FakeWindowsList;
 
 HWND FakeHandle(int n) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1000 + n)); }
 
