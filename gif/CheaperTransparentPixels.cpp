@@ -3,6 +3,8 @@
 #include "gif/CheaperTransparentPixels.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -42,8 +44,8 @@ private:
 // Pixels of one frame chosen with a guide that follows the coder.
 class GuidedPixels {
 public:
-    void Start(int bits, std::size_t size) {
-        guide_.Start(bits);
+    void Start(int bits, std::size_t size, LzwCodeGuide::RepeatRule rule) {
+        guide_.Start(bits, rule);
         pixels_.resize(size);
     }
     // Adds a row at `at`: pixel x prefers preferred[x]; other(x) is the other value it may take, or -1.
@@ -73,8 +75,30 @@ private:
     std::vector<std::uint8_t> pixels_;
 };
 
-// Whether one way of writing a frame is so far behind the other that it cannot catch up.
+// Whether one way of writing a frame is so far behind another that it cannot catch up.
 bool FarBehind(long codes, long otherCodes) { return codes > otherCodes + otherCodes / 4 + 64; }
+
+// A way of writing a frame: which value a pixel with a choice prefers, how the guide
+// breaks ties toward the pixel before, and on which frames the way is worth trying.
+struct Way {
+    bool showColor;  // the colour under a transparent pixel first, else transparency
+    LzwCodeGuide::RepeatRule repeats;
+    bool whereChanged;  // on frames with more than a few changes
+    bool whereSpread;   // on frames with a few changes spread over them
+};
+
+// Keeping transparency suits a few changed pixels; showing the colour again suits a
+// frame that changed almost everywhere. Where few changes are spread over the frame
+// the other tie rules pay, and none of them wins on every frame (on LCD recordings
+// they save a few tenths of a percent); showing the colour never does there.
+constexpr Way kWays[] = {
+    {false, {true, true}, true, true},
+    {true, {true, true}, true, false},
+    {false, {false, false}, false, true},
+    {false, {true, false}, false, true},
+    {false, {false, true}, false, true},
+};
+constexpr std::size_t kWayCount = std::size(kWays);
 
 }  // namespace
 
@@ -83,11 +107,10 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
     std::vector<std::uint32_t> screen(std::size_t(width) * std::size_t(height), kUnknownColor);
     TGIFImageList& frames = image.Images();
     const int imageBits = image.ImageBits();
-    // Keeping transparency suits a few changed pixels; showing the colour again suits a
-    // frame that changed almost everywhere. Both are followed row by row until one is
-    // clearly behind; the cheaper one is kept, unless strings grown as long as the
-    // coder's table allows come out cheaper still.
-    GuidedPixels keep, show;
+    // Every way is followed row by row until it is clearly behind the best; the cheapest
+    // is kept, unless strings grown as long as the coder's table allows come out
+    // cheaper still.
+    std::array<GuidedPixels, kWayCount> ways;
     LongestMatchChooser longest;
     std::vector<std::uint8_t> either, longestPixels;
     for (int k = 0; k < frames.Count(); ++k) {
@@ -123,28 +146,35 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
                     choices += below >= 0;
                 }
             }
-            keep.Start(bits, frame.DataSize());
-            show.Start(bits, frame.DataSize());
-            bool keepGoing = true, showGoing = true;
-            for (int y = 0; y < frame.Height() && (keepGoing || showGoing); ++y) {
+            // Few changes spread over the frame.
+            const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
+            std::array<bool, kWayCount> going{};
+            for (std::size_t v = 0; v < kWayCount; ++v) {
+                going[v] = spread ? kWays[v].whereSpread : kWays[v].whereChanged;
+                if (going[v]) ways[v].Start(bits, frame.DataSize(), kWays[v].repeats);
+            }
+            for (int y = 0; y < frame.Height(); ++y) {
                 const std::size_t at = std::size_t(y) * std::size_t(w);
                 const std::uint8_t* row = frame.Data().data() + at;
                 const std::uint8_t* instead = either.data() + at;
-                if (keepGoing) keep.AddRow(row, w, [&](int x) { return instead[x] != row[x] ? int(instead[x]) : -1; }, at);
-                if (showGoing) show.AddRow(instead, w, [&](int x) { return instead[x] != row[x] ? t : -1; }, at);
-                if (keepGoing && showGoing) {
-                    keepGoing = !FarBehind(keep.Codes(), show.Codes());
-                    showGoing = !FarBehind(show.Codes(), keep.Codes());
+                long fewest = -1;
+                for (std::size_t v = 0; v < kWayCount; ++v) {
+                    if (!going[v]) continue;
+                    if (kWays[v].showColor)
+                        ways[v].AddRow(instead, w, [&](int x) { return instead[x] != row[x] ? t : -1; }, at);
+                    else
+                        ways[v].AddRow(row, w, [&](int x) { return instead[x] != row[x] ? int(instead[x]) : -1; }, at);
+                    if (fewest < 0 || ways[v].Codes() < fewest) fewest = ways[v].Codes();
                 }
+                for (std::size_t v = 0; v < kWayCount; ++v) going[v] = going[v] && !FarBehind(ways[v].Codes(), fewest);
             }
-            const bool showAgain = showGoing && (!keepGoing || show.Codes() < keep.Codes());
-            const auto& best = showAgain ? show.Pixels() : keep.Pixels();
-            // Where few changes are spread over the frame, strings grown as long as
-            // the table allows may beat both.
-            const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
+            std::size_t best = 0;
+            for (std::size_t v = 0; v < kWayCount; ++v)
+                if (going[v] && (!going[best] || ways[v].Codes() < ways[best].Codes())) best = v;
+            // There, strings grown as long as the table allows may beat them all.
             const long longestCodes = spread ? longest.Choose(bits, frame.Data(), either, longestPixels) : -1;
-            const long bestCodes = showAgain ? show.Codes() : keep.Codes();
-            const auto& chosen = longestCodes >= 0 && longestCodes < bestCodes ? longestPixels : best;
+            const auto& chosen =
+                longestCodes >= 0 && longestCodes < ways[best].Codes() ? longestPixels : ways[best].Pixels();
             std::copy(chosen.begin(), chosen.end(), frame.Data().begin());
         }
         for (int y = frame.Top(); y < bottom; ++y) {

@@ -6,7 +6,10 @@ namespace gif {
 
 // One slot for every prefix code and pixel value: no hashing, and a reset only
 // empties the slots that were filled.
-void LzwCodeGuide::Start(int bits) {
+void LzwCodeGuide::Start(int bits) { Start(bits, RepeatRule{}); }
+
+void LzwCodeGuide::Start(int bits, RepeatRule rule) {
+    rule_ = rule;
     const int width = std::clamp(bits, 2, 8);
     Reset();  // empties the slots the last frame filled, whatever their layout
     // The table only grows: frames of other widths reuse it.
@@ -32,14 +35,18 @@ void LzwCodeGuide::Add(std::uint8_t pixel) {
     strings_[slot] = std::uint16_t(next_);
     filled_.push_back(std::uint32_t(slot));
     std::vector<std::uint16_t>& run = runCodes_[pixel];
-    if (runValue_ == pixel && runLength_ == int(run.size()) + 1) run.push_back(std::uint16_t(next_));
+    if (runValue_ == pixel && runLength_ == int(run.size()) + 1) {
+        if (run.empty()) runValues_.push_back(pixel);
+        run.push_back(std::uint16_t(next_));
+    }
     ++next_;
 }
 
 void LzwCodeGuide::Reset() {
     for (std::uint32_t slot : filled_) strings_[slot] = 0;
     filled_.clear();
-    for (auto& run : runCodes_) run.clear();
+    for (std::uint8_t value : runValues_) runCodes_[value].clear();
+    runValues_.clear();
     next_ = firstFree_;
 }
 

@@ -72,10 +72,18 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
     }
 
     if (options & compact::MaskUnchanged) {
+        // Only masking turns transparency on here, and it goes from the last frame to
+        // the first: the first frame that shares its transparent index is either the
+        // first that did so before the pass or the last frame masked that does.
+        int firstSharer = -1;
+        for (int k = 0; k < frames_.Count() && firstSharer < 0; ++k)
+            if (frames_[k].SharesTransparentIndex()) firstSharer = k;
         for (int k = frames_.Count() - 1; k >= 1; --k) {
             int p = k - 1;
             while (p > 0 && DisposalOf(frames_[p]) == Disposal::RestorePrevious) --p;
-            frames_[k].MaskAgainst(&frames_[p]);
+            const TGIFSubImage* sharer = firstSharer >= 0 && firstSharer != k ? &frames_[firstSharer] : nullptr;
+            frames_[k].MaskAgainst(&frames_[p], sharer);
+            if (frames_[k].SharesTransparentIndex() && (firstSharer < 0 || k < firstSharer)) firstSharer = k;
             progress.Step();
         }
     }

@@ -190,10 +190,20 @@ public:
     // Compaction of animations (MaskAndTrimFrames.cpp).
     // Pixels that show the same colour as `previous` shows at their place become transparent.
     void MaskAgainst(TGIFSubImage* previous);
+    // The same, when the caller knows the first frame of the image that is transparent
+    // with no table of its own (or that there is none): a pass over every frame then
+    // need not search the list for each one.
+    void MaskAgainst(TGIFSubImage* previous, const TGIFSubImage* firstSharer);
     // The active table can take one more entry for a transparent colour.
     bool RoomForTransparent() const;
     // An index to use as this frame's transparent colour; may append black to a table.
     int TransparentSlot();
+    int TransparentSlot(const TGIFSubImage* firstSharer);
+    // Whether the frame is transparent and uses the global table, so that other frames
+    // may share its transparent index.
+    bool SharesTransparentIndex() const { return Transparent() && colorMap_.Count() == 0; }
+    // The first frame of the image that does, or none.
+    const TGIFSubImage* FirstSharer() const;
     // Cuts transparent rows and columns off the edges. Returns false when no pixel is
     // visible; the frame is then cut to its transparent top-left pixel.
     bool TrimFrame();

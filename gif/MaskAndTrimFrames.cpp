@@ -54,20 +54,26 @@ bool TGIFSubImage::RoomForTransparent() const {
     return global >= 1 && global <= 255;
 }
 
-int TGIFSubImage::TransparentSlot() {
+const TGIFSubImage* TGIFSubImage::FirstSharer() const {
+    const TGIFImageList& frames = Image()->Images();
+    for (int i = 0; i < frames.Count(); ++i)
+        if (&frames[i] != this && frames[i].SharesTransparentIndex()) return &frames[i];
+    return nullptr;
+}
+
+int TGIFSubImage::TransparentSlot() { return TransparentSlot(colorMap_.Count() > 0 ? nullptr : FirstSharer()); }
+
+int TGIFSubImage::TransparentSlot(const TGIFSubImage* firstSharer) {
     if (colorMap_.Count() > 0) return colorMap_.AppendColor(gfx::kBlack);
-    TGIFImageList& frames = Image()->Images();
-    for (int i = 0; i < frames.Count(); ++i) {
-        TGIFSubImage& other = frames[i];
-        if (&other == this || !other.Transparent() || other.ColorMap().Count() > 0) continue;
-        // Sharing is only safe when this frame does not show that index as a colour.
-        if (!UsesIndex(*this, other.TransparentIndex())) return other.TransparentIndex();
-        break;
-    }
+    // Sharing is only safe when this frame does not show that index as a colour.
+    if (firstSharer && firstSharer != this && !UsesIndex(*this, firstSharer->TransparentIndex()))
+        return firstSharer->TransparentIndex();
     return Image()->GlobalColorMap().AppendColor(gfx::kBlack);
 }
 
-void TGIFSubImage::MaskAgainst(TGIFSubImage* previous) {
+void TGIFSubImage::MaskAgainst(TGIFSubImage* previous) { MaskAgainst(previous, FirstSharer()); }
+
+void TGIFSubImage::MaskAgainst(TGIFSubImage* previous, const TGIFSubImage* firstSharer) {
     if (IsEmpty() || !previous || previous->IsEmpty()) return;
     if (RestoresArea(DisposalOf(*previous))) return;
     const Rect area = Intersection(BoundsRect(), previous->BoundsRect());
@@ -111,7 +117,7 @@ void TGIFSubImage::MaskAgainst(TGIFSubImage* previous) {
             bitmap_.reset();
             return;
         }
-        transparent = TransparentSlot();
+        transparent = TransparentSlot(firstSharer);
     }
 
     // Colours are compared in the tables as they are now, after the slot was taken.

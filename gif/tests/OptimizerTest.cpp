@@ -447,6 +447,36 @@ TEST(CompactFrames, AFrameOnlyBorrowsATransparentIndexItDoesNotShowAsAColour) {
     ExpectSameShow(before, Seen(image));
 }
 
+TEST(CompactFrames, MaskedFramesShareTheIndexOfTheFirstFrameTransparentThroughTheGlobalTable) {
+    struct Case {
+        const char* name;
+        int firstTransparent;  // frame 1's transparent index before compaction, or -1
+    };
+    // Without one, the last frame takes a new entry (3) and the others borrow it.
+    for (const Case& c : {Case{"frame 1 transparent before", 3}, Case{"no frame transparent before", -1}}) {
+        SCOPED_TRACE(c.name);
+        TGIFImage image;
+        for (Color color : {kBlack, kWhite, kRed}) image.GlobalColorMap().AppendColor(color);
+        if (c.firstTransparent >= 0) image.GlobalColorMap().AppendColor(kGreen);
+        // Every frame keeps red (2) visible, so that no index narrower than 3 is worth taking.
+        Add(image, {0, 0, 3, 2, {0, 0, 0, 0, 0, 0}, {}, 10});
+        if (c.firstTransparent >= 0)
+            Add(image, {0, 0, 3, 2, {3, 1, 2, 0, 0, 0}, {}, 10, c.firstTransparent});
+        else
+            Add(image, {0, 0, 3, 2, {0, 1, 2, 0, 0, 0}, {}, 10});
+        Add(image, {0, 0, 3, 2, {0, 1, 2, 2, 0, 0}, {}, 10});
+        Add(image, {0, 0, 3, 2, {0, 1, 2, 2, 2, 0}, {}, 10});
+        const auto before = Seen(image);
+        Compact(image, compact::MaskUnchanged);
+        EXPECT_EQ(image.GlobalColorMap().Count(), 4);
+        for (int k = 1; k < image.Images().Count(); ++k) {
+            EXPECT_TRUE(image.Images()[k].Transparent()) << "frame " << k;
+            EXPECT_EQ(image.Images()[k].TransparentIndex(), 3) << "frame " << k;
+        }
+        ExpectSameShow(before, Seen(image));
+    }
+}
+
 TEST(CompactFrames, MaskingComparesColoursAcrossTables) {
     // Different tables, same colours at other indices: equal colours become transparent.
     TGIFImage image;
