@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
+#include <span>
 #include <cstring>
 #include <vector>
 
@@ -44,8 +46,8 @@ private:
 // Pixels of one frame chosen with a guide that follows the coder.
 class GuidedPixels {
 public:
-    void Start(int bits, std::size_t size, LzwCodeGuide::RepeatRule rule) {
-        guide_.Start(bits, rule);
+    void Start(int bits, std::size_t size) {
+        guide_.Start(bits);
         pixels_.resize(size);
     }
     // Adds a row at `at`: pixel x prefers preferred[x]; other(x) is the other value it may take, or -1.
@@ -75,28 +77,43 @@ private:
     std::vector<std::uint8_t> pixels_;
 };
 
+// For every pixel, how many pixels on in scan order the next one is that shows a colour
+// of its own (one that is not transparent); past the last, more than any frame holds.
+void DistancesToChanges(std::span<const std::uint8_t> pixels, int transparent, std::vector<std::uint32_t>& distances) {
+    distances.resize(pixels.size());
+    std::uint32_t distance = std::numeric_limits<std::uint32_t>::max();
+    for (std::size_t i = pixels.size(); i-- > 0;) {
+        if (pixels[i] != transparent)
+            distance = 0;
+        else if (distance != std::numeric_limits<std::uint32_t>::max())
+            ++distance;
+        distances[i] = distance;
+    }
+}
+
 // Whether one way of writing a frame is so far behind another that it cannot catch up.
 bool FarBehind(long codes, long otherCodes) { return codes > otherCodes + otherCodes / 4 + 64; }
 
-// A way of writing a frame: which value a pixel with a choice prefers, how the guide
-// breaks ties toward the pixel before, and on which frames the way is worth trying.
+// A way of writing a frame: which value a pixel with a choice prefers, on which frames
+// the way is worth trying, and how far the colour under a transparent pixel may be
+// written ahead of a pixel that changed.
 struct Way {
-    bool showColor;  // the colour under a transparent pixel first, else transparency
-    LzwCodeGuide::RepeatRule repeats;
+    bool showColor;     // the colour under a transparent pixel first, else transparency
     bool whereChanged;  // on frames with more than a few changes
     bool whereSpread;   // on frames with a few changes spread over them
+    int reachPerWidth;  // the colour only within a 1/n of the frame's width before a
+                        // change (scan order), else transparency; 0: anywhere
 };
 
 // Keeping transparency suits a few changed pixels; showing the colour again suits a
-// frame that changed almost everywhere. Where few changes are spread over the frame
-// the other tie rules pay, and none of them wins on every frame (on LCD recordings
-// they save a few tenths of a percent); showing the colour never does there.
+// frame that changed almost everywhere. Where few changes are spread over the frame,
+// strings of colour that run on past a change break up the long strings of
+// transparency around them: there, writing the colour only shortly before a change
+// saves about half a percent on LCD recordings, and showing the colour never pays.
 constexpr Way kWays[] = {
-    {false, {true, true}, true, true},
-    {true, {true, true}, true, false},
-    {false, {false, false}, false, true},
-    {false, {true, false}, false, true},
-    {false, {false, true}, false, true},
+    {false, true, true, 0},
+    {true, true, false, 0},
+    {false, false, true, 3},
 };
 constexpr std::size_t kWayCount = std::size(kWays);
 
@@ -113,6 +130,7 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
     std::array<GuidedPixels, kWayCount> ways;
     LongestMatchChooser longest;
     std::vector<std::uint8_t> either, longestPixels;
+    std::vector<std::uint32_t> toChange;
     for (int k = 0; k < frames.Count(); ++k) {
         TGIFSubImage& frame = frames[k];
         if (frame.IsEmpty()) continue;
@@ -151,8 +169,9 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             std::array<bool, kWayCount> going{};
             for (std::size_t v = 0; v < kWayCount; ++v) {
                 going[v] = spread ? kWays[v].whereSpread : kWays[v].whereChanged;
-                if (going[v]) ways[v].Start(bits, frame.DataSize(), kWays[v].repeats);
+                if (going[v]) ways[v].Start(bits, frame.DataSize());
             }
+            if (spread) DistancesToChanges(frame.Data(), t, toChange);
             for (int y = 0; y < frame.Height(); ++y) {
                 const std::size_t at = std::size_t(y) * std::size_t(w);
                 const std::uint8_t* row = frame.Data().data() + at;
@@ -160,10 +179,17 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
                 long fewest = -1;
                 for (std::size_t v = 0; v < kWayCount; ++v) {
                     if (!going[v]) continue;
-                    if (kWays[v].showColor)
+                    if (kWays[v].showColor) {
                         ways[v].AddRow(instead, w, [&](int x) { return instead[x] != row[x] ? t : -1; }, at);
-                    else
+                    } else if (kWays[v].reachPerWidth > 0) {
+                        const std::uint32_t reach = std::uint32_t(w / kWays[v].reachPerWidth);
+                        const std::uint32_t* distance = toChange.data() + at;
+                        ways[v].AddRow(row, w, [&](int x) {
+                            return instead[x] != row[x] && distance[x] <= reach ? int(instead[x]) : -1;
+                        }, at);
+                    } else {
                         ways[v].AddRow(row, w, [&](int x) { return instead[x] != row[x] ? int(instead[x]) : -1; }, at);
+                    }
                     if (fewest < 0 || ways[v].Codes() < fewest) fewest = ways[v].Codes();
                 }
                 for (std::size_t v = 0; v < kWayCount; ++v) going[v] = going[v] && !FarBehind(ways[v].Codes(), fewest);

@@ -6,10 +6,7 @@ namespace gif {
 
 // One slot for every prefix code and pixel value: no hashing, and a reset only
 // empties the slots that were filled.
-void LzwCodeGuide::Start(int bits) { Start(bits, RepeatRule{}); }
-
-void LzwCodeGuide::Start(int bits, RepeatRule rule) {
-    rule_ = rule;
+void LzwCodeGuide::Start(int bits) {
     const int width = std::clamp(bits, 2, 8);
     Reset();  // empties the slots the last frame filled, whatever their layout
     // The table only grows: frames of other widths reuse it.

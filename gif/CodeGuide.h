@@ -10,29 +10,20 @@ namespace gif {
 
 class LzwCodeGuide {
 public:
-    // Which of two values that serve equally well repeats the pixel before: when both
-    // continue the current string, and when neither does and a new string starts.
-    // Runs are what the coder stores most cheaply later on, but which rule gives the
-    // fewest codes depends on the frame.
-    struct RepeatRule {
-        bool whenContinuing = true;
-        bool whenStarting = true;
-    };
-
     // Starts a frame coded with `bits` bits per pixel (at least 2, as the coder does).
-    void Start(int bits, RepeatRule rule);
     void Start(int bits);
 
     // Picks `preferred` or, when it is not negative, `other`, and feeds the pick to the table.
     std::uint8_t Choose(std::uint8_t preferred, int other) {
-        const bool otherRepeats = other >= 0 && other == last_;
-        if (current_ < 0) return Begin(rule_.whenStarting && otherRepeats ? std::uint8_t(other) : preferred);
-        if (rule_.whenContinuing && otherRepeats && other != preferred)
+        if (current_ < 0) return Begin(other >= 0 && other == last_ ? std::uint8_t(other) : preferred);
+        // Where both would continue the string, the one that repeats the pixel before
+        // wins: runs are what the coder stores most cheaply later on.
+        if (other >= 0 && other == last_ && other != preferred)
             if (const int code = Find(std::uint8_t(other))) return Extend(code, std::uint8_t(other));
         if (const int code = Find(preferred)) return Extend(code, preferred);
         if (other >= 0)
             if (const int code = Find(std::uint8_t(other))) return Extend(code, std::uint8_t(other));
-        const std::uint8_t pick = rule_.whenStarting && otherRepeats ? std::uint8_t(other) : preferred;
+        const std::uint8_t pick = other >= 0 && other == last_ ? std::uint8_t(other) : preferred;
         Add(pick);
         ++codes_;
         return Begin(pick);
@@ -84,7 +75,6 @@ private:
     // For every value v, the codes of the strings v v, v v v, ... that the table holds.
     std::array<std::vector<std::uint16_t>, 256> runCodes_;
     std::vector<std::uint8_t> runValues_;  // the values with run codes, to empty on a reset
-    RepeatRule rule_;
     int shift_ = 2;
     unsigned pixelMask_ = 3;
     int firstFree_ = 6;

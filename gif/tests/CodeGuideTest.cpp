@@ -49,23 +49,18 @@ TEST(LzwCodeGuide, WithoutChoicesCountsTheCodesOfAPlainCoder) {
 }
 
 // Pixels that may take either of two values, fed pixel by pixel or, where the guide
-// allows, a run at a time: both give the same picks, and the codes of the picks,
-// whichever way ties toward the pixel before are broken.
+// allows, a run at a time: both give the same picks, and the codes of the picks.
 TEST(LzwCodeGuide, RunsTakenAtOnceGiveThePicksOfOnePixelAtATime) {
     std::mt19937 random(9);
-    const LzwCodeGuide::RepeatRule kRules[] = {{true, true}, {false, false}, {true, false}, {false, true}};
-    for (const Input& in : kInputs)
-    for (const LzwCodeGuide::RepeatRule rule : kRules) {
-        SCOPED_TRACE(testing::Message() << "bits " << in.bits << ", repeat when continuing " << rule.whenContinuing
-                                        << ", when starting " << rule.whenStarting);
+    for (const Input& in : kInputs) {
         const Pixels preferred = Runs(random, in.count, in.colors, in.maxRun);
         std::vector<int> other(in.count, -1);
         for (std::size_t i = 0; i < in.count; ++i)
             if (random() % 3 == 0) other[i] = int((preferred[i] + 1 + random() % 2) % unsigned(in.colors));
 
         LzwCodeGuide single, runs;
-        single.Start(in.bits, rule);
-        runs.Start(in.bits, rule);
+        single.Start(in.bits);
+        runs.Start(in.bits);
         Pixels singlePicks, runPicks;
         for (std::size_t i = 0; i < in.count; ++i) singlePicks.push_back(single.Choose(preferred[i], other[i]));
         long skipped = 0;
@@ -91,25 +86,6 @@ TEST(LzwCodeGuide, RunsTakenAtOnceGiveThePicksOfOnePixelAtATime) {
         if (in.maxRun > 10) {
             EXPECT_GT(skipped, long(in.count) / 2) << "runs are taken at once";
         }
-    }
-}
-
-TEST(LzwCodeGuide, TiesGoToTheRepeatedPixelOnlyWhereTheRuleSaysSo) {
-    struct Case {
-        LzwCodeGuide::RepeatRule rule;
-        std::uint8_t pickWhenBothContinue, pickWhenNeitherDoes;
-    };
-    const Case kCases[] = {{{true, true}, 0, 0}, {{false, false}, 2, 2}, {{true, false}, 0, 2}, {{false, true}, 2, 0}};
-    for (const Case& c : kCases) {
-        LzwCodeGuide guide;
-        guide.Start(2, c.rule);
-        // The table gets 0 0, 0 2 and 2 0; the string is then 0, and 0 and 2 both continue it.
-        for (std::uint8_t p : {0, 0, 2, 0}) guide.Choose(p, -1);
-        EXPECT_EQ(guide.Choose(2, 0), c.pickWhenBothContinue);
-        // With an empty table neither continues 0.
-        guide.Start(2, c.rule);
-        guide.Choose(0, -1);
-        EXPECT_EQ(guide.Choose(2, 0), c.pickWhenNeitherDoes);
     }
 }
 
