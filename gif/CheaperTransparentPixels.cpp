@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <span>
-#include <cstring>
 #include <vector>
 
 #include "gif/CodeGuide.h"
 #include "gif/ColorKeys.h"
 #include "gif/GIFImage.h"
-#include "gif/LongestMatch.h"
 #include "gif/PixelScan.h"
 
 namespace gif {
@@ -106,14 +105,16 @@ struct Way {
 };
 
 // Keeping transparency suits a few changed pixels; showing the colour again suits a
-// frame that changed almost everywhere. Where few changes are spread over the frame,
+// frame that changed almost everywhere. Where few changes are spread over a frame,
 // strings of colour that run on past a change break up the long strings of
 // transparency around them: there, writing the colour only shortly before a change
-// saves about half a percent on LCD recordings, and showing the colour never pays.
+// (within a third or a sixth of the width, whichever codes fewer) makes LCD recordings
+// about half a percent smaller, and showing the colour never pays.
 constexpr Way kWays[] = {
     {false, true, true, 0},
     {true, true, false, 0},
     {false, false, true, 3},
+    {false, false, true, 6},
 };
 constexpr std::size_t kWayCount = std::size(kWays);
 
@@ -124,12 +125,9 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
     std::vector<std::uint32_t> screen(std::size_t(width) * std::size_t(height), kUnknownColor);
     TGIFImageList& frames = image.Images();
     const int imageBits = image.ImageBits();
-    // Every way is followed row by row until it is clearly behind the best; the cheapest
-    // is kept, unless strings grown as long as the coder's table allows come out
-    // cheaper still.
+    // Every way is followed row by row until it is clearly behind the best; the cheapest is kept.
     std::array<GuidedPixels, kWayCount> ways;
-    LongestMatchChooser longest;
-    std::vector<std::uint8_t> either, longestPixels;
+    std::vector<std::uint8_t> either;
     std::vector<std::uint32_t> toChange;
     for (int k = 0; k < frames.Count(); ++k) {
         TGIFSubImage& frame = frames[k];
@@ -197,10 +195,7 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             std::size_t best = 0;
             for (std::size_t v = 0; v < kWayCount; ++v)
                 if (going[v] && (!going[best] || ways[v].Codes() < ways[best].Codes())) best = v;
-            // There, strings grown as long as the table allows may beat them all.
-            const long longestCodes = spread ? longest.Choose(bits, frame.Data(), either, longestPixels) : -1;
-            const auto& chosen =
-                longestCodes >= 0 && longestCodes < ways[best].Codes() ? longestPixels : ways[best].Pixels();
+            const auto& chosen = ways[best].Pixels();
             std::copy(chosen.begin(), chosen.end(), frame.Data().begin());
         }
         for (int y = frame.Top(); y < bottom; ++y) {

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "gif/CodeGuide.h"
-#include "gif/LongestMatch.h"
 #include "testsupport/PlainLzw.h"
 
 using namespace gif;
@@ -119,34 +118,4 @@ TEST(LzwCodeGuide, APixelThatMayRepeatThePixelBeforeDoesSo) {
             all.push_back(pick);
         }
     EXPECT_EQ(guide.Codes(), plain::PlainDataCodeCount(all, 2));
-}
-
-// Strings grown as long as the table allows: every pick is one of the two values,
-// the count is what the coder writes for the picks, and without choices it is the
-// plain coder's.
-TEST(LongestMatchChooser, PicksAllowedValuesAndCountsTheCodesOfThePicks) {
-    std::mt19937 random(11);
-    for (const Input& in : kInputs) {
-        const Pixels preferred = Runs(random, in.count, in.colors, in.maxRun);
-        Pixels other = preferred;
-        for (std::size_t i = 0; i < in.count; ++i)
-            if (random() % 3 == 0) other[i] = std::uint8_t((preferred[i] + 1 + random() % 2) % unsigned(in.colors));
-
-        LongestMatchChooser chooser;
-        Pixels picks;
-        ASSERT_EQ(chooser.Choose(in.bits, preferred, preferred, picks), plain::PlainDataCodeCount(preferred, in.bits));
-        EXPECT_EQ(picks, preferred);
-        const long codes = chooser.Choose(in.bits, preferred, other, picks);
-        EXPECT_EQ(codes, plain::PlainDataCodeCount(picks, in.bits)) << "bits " << in.bits;
-        ASSERT_EQ(picks.size(), preferred.size());
-        for (std::size_t i = 0; i < in.count; ++i)
-            ASSERT_TRUE(picks[i] == preferred[i] || picks[i] == other[i]) << i;
-    }
-}
-
-TEST(LongestMatchChooser, RefusesValuesBeyondTheBits) {
-    const Pixels preferred = {0, 1, 2, 3, 4}, other = {0, 1, 2, 3, 3};
-    LongestMatchChooser chooser;
-    Pixels picks;
-    EXPECT_EQ(chooser.Choose(2, preferred, other, picks), -1);
 }
