@@ -83,8 +83,9 @@ void Warm(const gfx::Bitmap& frame) {
 
 // Runs `work` on fresh copies of the frame until about `budget` seconds have been
 // spent inside it; making the copy is not counted (a grab arrives freshly written, so
-// the copy also stands for that). Returns microseconds per frame: the median of
-// five rounds, to keep bursts of other work on the shared machine out of the figure.
+// the copy also stands for that). Returns microseconds per frame: the best of five
+// rounds, as the Pillow side takes its best round; other work on the shared machine
+// only ever adds time.
 template <typename Work>
 double MicrosPerFrame(const gfx::Bitmap& frame, double budget, Work work) {
     std::vector<double> rounds;
@@ -101,8 +102,7 @@ double MicrosPerFrame(const gfx::Bitmap& frame, double budget, Work work) {
         }
         rounds.push_back(spent * 1e6 / double(frames));
     }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[2];
+    return *std::min_element(rounds.begin(), rounds.end());
 }
 
 void ApplyEffects(gfx::Bitmap& frame, bool noise) {
