@@ -93,28 +93,27 @@ void DistancesToChanges(std::span<const std::uint8_t> pixels, int transparent, s
 // Whether one way of writing a frame is so far behind another that it cannot catch up.
 bool FarBehind(long codes, long otherCodes) { return codes > otherCodes + otherCodes / 4 + 64; }
 
-// A way of writing a frame: which value a pixel with a choice prefers, on which frames
-// the way is worth trying, and how far the colour under a transparent pixel may be
-// written ahead of a pixel that changed.
+// A way of writing a frame: which value a pixel with a choice prefers, whether it is
+// worth trying on frames with only a few changes spread over them, and how far ahead
+// of a changed pixel the colour under a transparent one may be written.
 struct Way {
     bool showColor;     // the colour under a transparent pixel first, else transparency
-    bool whereChanged;  // on frames with more than a few changes
-    bool whereSpread;   // on frames with a few changes spread over them
+    bool whereSpread;   // also on frames with a few changes spread over them
     int reachPerWidth;  // the colour only within a 1/n of the frame's width before a
                         // change (scan order), else transparency; 0: anywhere
 };
 
 // Keeping transparency suits a few changed pixels; showing the colour again suits a
-// frame that changed almost everywhere. Where few changes are spread over a frame,
-// strings of colour that run on past a change break up the long strings of
-// transparency around them: there, writing the colour only shortly before a change
-// (within a third or a sixth of the width, whichever codes fewer) makes LCD recordings
-// about half a percent smaller, and showing the colour never pays.
+// frame that changed almost everywhere, and never pays where a few changes are
+// spread. Strings of colour that run on past a change break up the long strings of
+// transparency around them: writing the colour only shortly before a change (within
+// a third or a sixth of the width, whichever codes fewer) makes LCD recordings about
+// half a percent smaller, dithered ones more.
 constexpr Way kWays[] = {
-    {false, true, true, 0},
-    {true, true, false, 0},
-    {false, false, true, 3},
-    {false, false, true, 6},
+    {false, true, 0},
+    {true, false, 0},
+    {false, true, 3},
+    {false, true, 6},
 };
 constexpr std::size_t kWayCount = std::size(kWays);
 
@@ -166,10 +165,10 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
             std::array<bool, kWayCount> going{};
             for (std::size_t v = 0; v < kWayCount; ++v) {
-                going[v] = spread ? kWays[v].whereSpread : kWays[v].whereChanged;
+                going[v] = !spread || kWays[v].whereSpread;
                 if (going[v]) ways[v].Start(bits, frame.DataSize());
             }
-            if (spread) DistancesToChanges(frame.Data(), t, toChange);
+            DistancesToChanges(frame.Data(), t, toChange);
             for (int y = 0; y < frame.Height(); ++y) {
                 const std::size_t at = std::size_t(y) * std::size_t(w);
                 const std::uint8_t* row = frame.Data().data() + at;

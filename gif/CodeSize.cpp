@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <numeric>
+#include <vector>
 
 #include "gif/ColorMap.h"
 #include "gif/GIFImage.h"
@@ -32,6 +35,96 @@ void NarrowTransparentIndex(TGIFSubImage& frame) {
     for (std::uint8_t& p : frame.Data()) p = p == from ? to : p;
     control->SetTransparentIndex(free);
     frame.DropBitmap();
+}
+
+namespace {
+
+// What the table order decides for one frame: the values it shows and whether it has
+// transparent pixels (which may take any value it does not show).
+struct FrameUse {
+    std::bitset<256> shown;
+    bool transparent = false;
+    std::size_t pixels = 0;
+};
+
+// The bits the frame's codes start from, times its pixels: what a wider start costs.
+std::size_t CodeCost(const FrameUse& use, std::span<const std::uint8_t, 256> translation, int tableBits) {
+    std::bitset<256> shown;
+    int highest = -1;
+    for (int v = 0; v < 256; ++v)
+        if (use.shown[std::size_t(v)]) {
+            const int to = translation[std::size_t(v)];
+            shown.set(std::size_t(to));
+            highest = std::max(highest, to);
+        }
+    if (use.transparent) {
+        int free = 0;
+        while (shown[std::size_t(free)]) ++free;
+        highest = std::max(highest, free);
+    }
+    const int bits = std::max(2, std::min(tableBits, IndexBits(highest + 1)));
+    return std::size_t(bits) * use.pixels;
+}
+
+}  // namespace
+
+bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
+    TGIFColorMap& table = image.GlobalColorMap();
+    const int count = table.Count();
+    if (count <= 2) return false;
+    std::vector<FrameUse> uses;
+    std::array<long long, 256> frames{}, pixels{};
+    TGIFImageList& list = image.Images();
+    for (int i = 0; i < list.Count(); ++i) {
+        TGIFSubImage& frame = list[i];
+        if (frame.IsEmpty() || &frame.ActiveTable() != &table) continue;
+        const int transparent = frame.Transparent() ? frame.TransparentIndex() : -1;
+        FrameUse use;
+        use.pixels = frame.DataSize();
+        std::array<std::size_t, 256> counts{};
+        for (std::uint8_t p : frame.Data()) ++counts[p];
+        for (int v = 0; v < 256; ++v) {
+            if (counts[std::size_t(v)] == 0) continue;
+            if (v == transparent) {
+                use.transparent = true;
+                continue;
+            }
+            use.shown.set(std::size_t(v));
+            ++frames[std::size_t(v)];
+            pixels[std::size_t(v)] += (long long)counts[std::size_t(v)];
+        }
+        uses.push_back(use);
+    }
+
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto ka = std::size_t(a), kb = std::size_t(b);
+        if ((frames[ka] > 0) != (frames[kb] > 0)) return frames[ka] > 0;
+        if (frames[ka] == 0) return false;  // entries no frame shows keep their order
+        if (frames[ka] != frames[kb]) return frames[ka] > frames[kb];
+        return pixels[ka] > pixels[kb];
+    });
+    std::array<std::uint8_t, 256> identity{}, translation{};
+    for (int v = 0; v < 256; ++v) identity[std::size_t(v)] = translation[std::size_t(v)] = std::uint8_t(v);
+    for (int i = 0; i < count; ++i) translation[std::size_t(order[std::size_t(i)])] = std::uint8_t(i);
+
+    const int tableBits = table.Bits();
+    std::size_t before = 0, after = 0;
+    for (const FrameUse& use : uses) {
+        before += CodeCost(use, identity, tableBits);
+        after += CodeCost(use, translation, tableBits);
+    }
+    if (after >= before) return false;
+
+    std::vector<gfx::Rgb> reordered;
+    for (int i = 0; i < count; ++i) reordered.push_back(table.Entries()[std::size_t(order[std::size_t(i)])]);
+    const bool sorted = table.Sorted();
+    table.RemapPixels(translation);
+    table.FromRgbTriples(reordered, count);
+    table.SetSorted(sorted);
+    table.TableChanged();
+    return true;
 }
 
 }  // namespace gif

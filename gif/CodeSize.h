@@ -4,6 +4,7 @@
 
 namespace gif {
 
+class TGIFImage;
 class TGIFSubImage;
 
 // The bits a frame's codes start from: enough for the highest index its pixels use
@@ -13,5 +14,11 @@ int CodeBitsFor(std::span<const std::uint8_t> pixels, int tableBits);
 // Gives a frame's transparent pixels the lowest index its other pixels do not use,
 // where that lets its codes start narrower; the pixels it shows stay as they are.
 void NarrowTransparentIndex(TGIFSubImage& frame);
+
+// Reorders the global table so that the colours more frames show come first (among
+// equals, those more pixels show), where that lets the frames that use it start their
+// codes narrower in all, counted with the transparent index each would then narrow
+// to. Entries no frame shows keep their order at the end. Returns whether it did.
+bool OrderGlobalTableForNarrowCodes(TGIFImage& image);
 
 }  // namespace gif

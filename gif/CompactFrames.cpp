@@ -98,8 +98,10 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
     }
 
     if (options & compact::MaskUnchanged) ChooseCheaperTransparentPixels(*this);
-    if (options & (compact::MaskUnchanged | compact::TrimBorders))
+    if (options & (compact::MaskUnchanged | compact::TrimBorders)) {
+        OrderGlobalTableForNarrowCodes(*this);
         for (int k = 0; k < frames_.Count(); ++k) NarrowTransparentIndex(frames_[k]);
+    }
 
     if (options & compact::StripExtras) {
         for (int k = frames_.Count() - 1; k >= 0; --k) {

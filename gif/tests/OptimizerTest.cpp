@@ -524,3 +524,49 @@ TEST(NarrowTransparentIndex, TakesTheLowestFreeIndexOnlyWhenCodesGetNarrower) {
         }
     }
 }
+
+namespace {
+
+int HighestIndex(const TGIFSubImage& frame) { return *std::max_element(frame.Data().begin(), frame.Data().end()); }
+
+}  // namespace
+
+TEST(OrderGlobalTableForNarrowCodes, PutsColoursMoreFramesShowFirstWhereCodesGetNarrower) {
+    // Frame 0 shows white, red and green; frames 1 and 2 show black and cyan (5) over
+    // it, transparent through an entry none shows (4): they need 3 bits as the table stands.
+    TGIFImage image;
+    for (Color c : {kBlack, kWhite, kRed, kGreen, kBlue, MakeColor(0, 255, 255)}) image.GlobalColorMap().AppendColor(c);
+    Add(image, {0, 0, 4, 2, {1, 1, 1, 1, 2, 2, 3, 3}, {}, 10});
+    Add(image, {0, 0, 4, 2, {0, 5, 4, 4, 4, 4, 4, 4}, {}, 10, 4});
+    Add(image, {0, 0, 4, 2, {4, 4, 0, 5, 4, 4, 4, 4}, {}, 10, 4});
+    const auto before = Seen(image);
+
+    EXPECT_TRUE(OrderGlobalTableForNarrowCodes(image));
+    EXPECT_EQ(GlobalColors(image),
+              (std::vector<Color>{kBlack, MakeColor(0, 255, 255), kWhite, kRed, kGreen, kBlue}));
+    for (int k : {1, 2}) {
+        NarrowTransparentIndex(image.Images()[k]);
+        EXPECT_LE(HighestIndex(image.Images()[k]), 3) << "frame " << k;
+    }
+    ExpectSameShow(before, Seen(image));
+}
+
+TEST(OrderGlobalTableForNarrowCodes, KeepsTheOrderWhereNoFrameGetsNarrower) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> frames;
+    };
+    const Case cases[] = {
+        {"one frame", {{3, 3, 3, 0, 1, 2}}},
+        {"every frame within two bits either way", {{0, 1, 1, 2, 2, 2}, {3, 3, 3, 3, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        TGIFImage image;
+        for (Color color : {kBlack, kWhite, kRed, kGreen}) image.GlobalColorMap().AppendColor(color);
+        for (const auto& pixels : c.frames) Add(image, {0, 0, 3, 2, pixels, {}, 10});
+        const auto colors = GlobalColors(image);
+        EXPECT_FALSE(OrderGlobalTableForNarrowCodes(image)) << c.name;
+        EXPECT_EQ(GlobalColors(image), colors) << c.name;
+        EXPECT_EQ(PixelsOf(image.Images()[0]), c.frames[0]) << c.name;
+    }
+}
