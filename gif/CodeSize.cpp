@@ -48,10 +48,10 @@ struct FrameUse {
 };
 
 // The bits the frame's codes start from, times its pixels: what a wider start costs.
-std::size_t CodeCost(const FrameUse& use, std::span<const std::uint8_t, 256> translation, int tableBits) {
+std::size_t CodeCost(const FrameUse& use, std::span<const std::uint8_t, 256> translation, int entries, int tableBits) {
     std::bitset<256> shown;
     int highest = -1;
-    for (int v = 0; v < 256; ++v)
+    for (int v = 0; v < entries; ++v)
         if (use.shown[std::size_t(v)]) {
             const int to = translation[std::size_t(v)];
             shown.set(std::size_t(to));
@@ -83,7 +83,9 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
         use.pixels = frame.DataSize();
         std::array<std::size_t, 256> counts{};
         for (std::uint8_t p : frame.Data()) ++counts[p];
-        for (int v = 0; v < 256; ++v) {
+        // Pixels beyond the table would not be written; the frame is left as it is.
+        if (std::any_of(counts.begin() + count, counts.end(), [](std::size_t n) { return n > 0; })) return false;
+        for (int v = 0; v < count; ++v) {
             if (counts[std::size_t(v)] == 0) continue;
             if (v == transparent) {
                 use.transparent = true;
@@ -112,8 +114,8 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
     const int tableBits = table.Bits();
     std::size_t before = 0, after = 0;
     for (const FrameUse& use : uses) {
-        before += CodeCost(use, identity, tableBits);
-        after += CodeCost(use, translation, tableBits);
+        before += CodeCost(use, identity, count, tableBits);
+        after += CodeCost(use, translation, count, tableBits);
     }
     if (after >= before) return false;
 
