@@ -39,11 +39,12 @@ void NarrowTransparentIndex(TGIFSubImage& frame) {
 
 namespace {
 
-// What the table order decides for one frame: the values it shows and whether it has
-// transparent pixels (which may take any value it does not show).
+// What the table order decides for one frame: the values it shows and the index of
+// its transparent pixels, if it has any (NarrowTransparentIndex then moves them to the
+// lowest value it does not show, where that is lower).
 struct FrameUse {
     std::bitset<256> shown;
-    bool transparent = false;
+    int transparent = -1;
     std::size_t pixels = 0;
 };
 
@@ -57,10 +58,10 @@ std::size_t CodeCost(const FrameUse& use, std::span<const std::uint8_t, 256> tra
             shown.set(std::size_t(to));
             highest = std::max(highest, to);
         }
-    if (use.transparent) {
+    if (use.transparent >= 0) {
         int free = 0;
         while (shown[std::size_t(free)]) ++free;
-        highest = std::max(highest, free);
+        highest = std::max(highest, std::min(free, int(translation[std::size_t(use.transparent)])));
     }
     const int bits = std::max(2, std::min(tableBits, IndexBits(highest + 1)));
     return std::size_t(bits) * use.pixels;
@@ -88,7 +89,7 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
         for (int v = 0; v < count; ++v) {
             if (counts[std::size_t(v)] == 0) continue;
             if (v == transparent) {
-                use.transparent = true;
+                use.transparent = v;
                 continue;
             }
             use.shown.set(std::size_t(v));
