@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <numeric>
 #include <vector>
 
 #include "gif/ColorMap.h"
+#include "gif/FrameDeltas.h"
 #include "gif/GIFImage.h"
 
 namespace gif {
@@ -16,16 +16,27 @@ int CodeBitsFor(std::span<const std::uint8_t> pixels, int tableBits) {
     return std::min(tableBits, IndexBits(int(*std::ranges::max_element(pixels)) + 1));
 }
 
+namespace {
+
+// Where a frame's transparent pixels go: the lowest index the frame does not show,
+// where that is below the one they have.
+int NarrowedIndex(const ByteSet& shown, int transparent) {
+    int free = 0;
+    while (free < transparent && shown[std::size_t(free)]) ++free;
+    return free;
+}
+
+}  // namespace
+
 void NarrowTransparentIndex(TGIFSubImage& frame) {
     TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
     if (frame.IsEmpty() || !frame.Transparent() || !control) return;
     const int transparent = frame.TransparentIndex();
-    std::array<bool, 256> used{};
-    for (std::uint8_t p : frame.Data()) used[p] = true;
-    used[std::size_t(transparent)] = false;
+    ByteSet used;
+    for (std::uint8_t p : frame.Data()) used.set(p);
+    used.reset(std::size_t(transparent));
 
-    int free = 0;
-    while (free < transparent && used[std::size_t(free)]) ++free;
+    const int free = NarrowedIndex(used, transparent);
     int highestShown = -1;
     for (int i = 255; i >= 0 && highestShown < 0; --i)
         if (used[std::size_t(i)]) highestShown = i;
@@ -40,17 +51,17 @@ void NarrowTransparentIndex(TGIFSubImage& frame) {
 namespace {
 
 // What the table order decides for one frame: the values it shows and the index of
-// its transparent pixels, if it has any (NarrowTransparentIndex then moves them to the
-// lowest value it does not show, where that is lower).
+// its transparent pixels, if it has any (NarrowTransparentIndex then moves them
+// where NarrowedIndex says).
 struct FrameUse {
-    std::bitset<256> shown;
+    ByteSet shown;
     int transparent = -1;
     std::size_t pixels = 0;
 };
 
 // The bits the frame's codes start from, times its pixels: what a wider start costs.
-std::size_t CodeCost(const FrameUse& use, std::span<const std::uint8_t, 256> translation, int entries, int tableBits) {
-    std::bitset<256> shown;
+std::size_t CodeCost(const FrameUse& use, const Translation& translation, int entries, int tableBits) {
+    ByteSet shown;
     int highest = -1;
     for (int v = 0; v < entries; ++v)
         if (use.shown[std::size_t(v)]) {
@@ -58,11 +69,7 @@ std::size_t CodeCost(const FrameUse& use, std::span<const std::uint8_t, 256> tra
             shown.set(std::size_t(to));
             highest = std::max(highest, to);
         }
-    if (use.transparent >= 0) {
-        int free = 0;
-        while (shown[std::size_t(free)]) ++free;
-        highest = std::max(highest, std::min(free, int(translation[std::size_t(use.transparent)])));
-    }
+    if (use.transparent >= 0) highest = std::max(highest, NarrowedIndex(shown, translation[std::size_t(use.transparent)]));
     const int bits = std::max(2, std::min(tableBits, IndexBits(highest + 1)));
     return std::size_t(bits) * use.pixels;
 }
@@ -74,7 +81,7 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
     const int count = table.Count();
     if (count <= 2) return false;
     std::vector<FrameUse> uses;
-    std::array<long long, 256> frames{}, pixels{};
+    ByteCounts frames{}, pixels{};
     TGIFImageList& list = image.Images();
     for (int i = 0; i < list.Count(); ++i) {
         TGIFSubImage& frame = list[i];
@@ -82,10 +89,9 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
         const int transparent = frame.Transparent() ? frame.TransparentIndex() : -1;
         FrameUse use;
         use.pixels = frame.DataSize();
-        std::array<std::size_t, 256> counts{};
-        for (std::uint8_t p : frame.Data()) ++counts[p];
+        const ByteCounts counts = CountBytes(frame.Data());
         // Pixels beyond the table would not be written; the frame is left as it is.
-        if (std::any_of(counts.begin() + count, counts.end(), [](std::size_t n) { return n > 0; })) return false;
+        if (std::any_of(counts.begin() + count, counts.end(), [](std::int64_t n) { return n > 0; })) return false;
         for (int v = 0; v < count; ++v) {
             if (counts[std::size_t(v)] == 0) continue;
             if (v == transparent) {
@@ -94,7 +100,7 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
             }
             use.shown.set(std::size_t(v));
             ++frames[std::size_t(v)];
-            pixels[std::size_t(v)] += (long long)counts[std::size_t(v)];
+            pixels[std::size_t(v)] += counts[std::size_t(v)];
         }
         uses.push_back(use);
     }
@@ -108,8 +114,9 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
         if (frames[ka] != frames[kb]) return frames[ka] > frames[kb];
         return pixels[ka] > pixels[kb];
     });
-    std::array<std::uint8_t, 256> identity{}, translation{};
-    for (int v = 0; v < 256; ++v) identity[std::size_t(v)] = translation[std::size_t(v)] = std::uint8_t(v);
+    Translation identity{}, translation{};
+    std::iota(identity.begin(), identity.end(), std::uint8_t(0));
+    translation = identity;
     for (int i = 0; i < count; ++i) translation[std::size_t(order[std::size_t(i)])] = std::uint8_t(i);
 
     const int tableBits = table.Bits();
@@ -122,11 +129,7 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
 
     std::vector<gfx::Rgb> reordered;
     for (int i = 0; i < count; ++i) reordered.push_back(table.Entries()[std::size_t(order[std::size_t(i)])]);
-    const bool sorted = table.Sorted();
-    table.RemapPixels(translation);
-    table.FromRgbTriples(reordered, count);
-    table.SetSorted(sorted);
-    table.TableChanged();
+    table.Reorder(translation, reordered, count);
     return true;
 }
 

@@ -71,6 +71,10 @@ public:
     virtual void RemapPixels(std::span<const std::uint8_t, 256> translation) = 0;
     // Orders the entries by descending use and drops those no pixel uses (SortTablesByUse.cpp).
     virtual void SortByUse();
+    // Entry i becomes entry translation[i], and the pixels of the frames that use the
+    // table follow; `reordered` lists the entries in their new order, of which the first
+    // `count` are kept. The sorted flag stays as it was (SortTablesByUse.cpp).
+    void Reorder(std::span<const std::uint8_t, 256> translation, std::span<const gfx::Rgb> reordered, int count);
     virtual void TableChanged() = 0;
 
 private:

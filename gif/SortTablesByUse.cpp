@@ -46,10 +46,16 @@ void TGIFColorMap::SortByUse() {
             if (frame.Transparent() && translation[std::size_t(frame.TransparentIndex())] >= count)
                 frame.GraphicControlExtension()->SetTransparent(false);
         });
+    Reorder(translation, reordered, count);
+    TableChanged();
+}
+
+void TGIFColorMap::Reorder(std::span<const std::uint8_t, 256> translation, std::span<const gfx::Rgb> reordered,
+                           int count) {
+    const bool sorted = Sorted();
     RemapPixels(translation);
     FromRgbTriples(reordered, count);
-    SetSorted(true);
-    TableChanged();
+    SetSorted(sorted);
 }
 
 void TGIFGlobalColorMap::SortByUse() {
