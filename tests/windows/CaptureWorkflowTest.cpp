@@ -18,6 +18,7 @@
 #include "app/U_about.h"
 #include "core/MemorySettingsStore.h"
 #include "tests/windows/GifCheck.h"
+#include "tests/windows/ProgramForms.h"
 #include "tests/windows/TestDoubles.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -121,12 +122,9 @@ struct Message {
 
 HWND FakeEmulator() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4242)); }
 
-class CaptureWorkflow : public ::testing::Test {
+class CaptureWorkflow : public ::testing::Test, protected wintest::ProgramForms {
 protected:
-    CaptureWorkflow() {
-        app.showError = [this](const std::string& message) { errors.push_back(message); };
-        principal.SetAboutBox(&about);
-        principal.SetCounterWindow(&counter);
+    CaptureWorkflow() : ProgramForms("LumigrabCaptureTest") {
         principal.SetServices(services);
         ui::SetMessageHook([this](ui::MessageKind kind, const std::string& caption, const std::string& text) {
             messages.push_back({kind, caption, text});
@@ -168,12 +166,6 @@ protected:
         return delays;
     }
 
-    ui::Application app{"LumigrabCaptureTest"};
-    FakeWindowsList windows;
-    core::MemorySettingsStore settings;
-    app::TF_Principal& principal = app.CreateForm<app::TF_Principal>(windows, settings);
-    app::TF_Contador& counter = app.CreateForm<app::TF_Contador>();
-    app::TF_About& about = app.CreateForm<app::TF_About>(principal.Handle());
     FakeClock clock;
     FakePump pump{app, clock};
     FakeGrabber grabber{pump};
@@ -182,7 +174,6 @@ protected:
     FakeFiles files;
     app::Services services{grabber, desktop, beeper, clock, pump, files};
     std::vector<Message> messages;
-    std::vector<std::string> errors;
     bool answerYes = true;
     fs::path folder;
 };

@@ -15,6 +15,7 @@
 #include "app/ProfileStore.h"
 #include "app/U_Principal.h"
 #include "core/Configurations.h"
+#include "tests/windows/TestDoubles.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
@@ -61,34 +62,29 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
+// The strings of a list the private-profile functions fill: each ends in a zero.
+template <class Fill>
+std::vector<std::string> ZeroSeparated(Fill fill) {
+    std::vector<char> buffer(1 << 16);
+    const DWORD length = fill(buffer.data(), DWORD(buffer.size()));
+    std::vector<std::string> strings;
+    for (DWORD at = 0; at < length;) {
+        std::string item(buffer.data() + at);
+        at += DWORD(item.size()) + 1;
+        if (!item.empty()) strings.push_back(item);
+    }
+    return strings;
+}
+
 // The key=value lines of a section as the system reads them.
 std::vector<std::string> SectionLines(const std::string& path, const std::string& section) {
-    std::vector<char> buffer(1 << 16);
-    const DWORD length = ::GetPrivateProfileSectionA(section.c_str(), buffer.data(), DWORD(buffer.size()), path.c_str());
-    std::vector<std::string> lines;
-    for (DWORD at = 0; at < length;) {
-        std::string line(buffer.data() + at);
-        at += DWORD(line.size()) + 1;
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
+    return ZeroSeparated([&](char* buffer, DWORD size) {
+        return ::GetPrivateProfileSectionA(section.c_str(), buffer, size, path.c_str());
+    });
 }
 
 std::vector<std::string> SectionNames(const std::string& path) {
-    std::vector<char> buffer(1 << 16);
-    const DWORD length = ::GetPrivateProfileSectionNamesA(buffer.data(), DWORD(buffer.size()), path.c_str());
-    std::vector<std::string> names;
-    for (DWORD at = 0; at < length;) {
-        std::string name(buffer.data() + at);
-        at += DWORD(name.size()) + 1;
-        if (!name.empty()) names.push_back(name);
-    }
-    return names;
-}
-
-void Type(HWND window, const std::string& text) {
-    ::SendMessageA(window, EM_SETSEL, 0, -1);
-    for (char ch : text) ::SendMessageA(window, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
+    return ZeroSeparated([&](char* buffer, DWORD size) { return ::GetPrivateProfileSectionNamesA(buffer, size, path.c_str()); });
 }
 
 // One run of the program: the main window over a settings file, closed at the end
@@ -115,7 +111,7 @@ public:
     }
     void TypeName(const std::string& name) {
         P().CB_config.SetFocus();
-        Type(P().CB_config.EditHandle(), name);
+        wintest::TypeOver(P().CB_config.EditHandle(), name);
     }
     // Types a name and leaves the box, which loads it.
     void Load(const std::string& name) {
@@ -124,7 +120,7 @@ public:
     }
     void TypeInto(ui::SpinEdit& box, const std::string& text) {
         box.SetFocus();
-        Type(box.EditHandle(), text);
+        wintest::TypeOver(box.EditHandle(), text);
         P().ED_target.SetFocus();
     }
     // As the mouse does it: the button takes the focus, and a failure goes to the error report.
@@ -420,7 +416,7 @@ TEST_F(Configurations, TheChangeMark) {
     // Untracked: the target name and the name box.
     s.Load("BETA");
     s.P().ED_target.SetFocus();
-    Type(s.P().ED_target.Handle(), "x.gif");
+    wintest::TypeOver(s.P().ED_target.Handle(), "x.gif");
     s.P().CB_autoname.SetFocus();
     s.P().CB_autoname.Click();
     s.P().ED_target.SetFocus();
@@ -463,7 +459,7 @@ TEST_F(Configurations, ThePageGuard) {
     s.Load("FRESH");
     ASSERT_FALSE(s.P().LB_changed.Visible());
     s.P().SE_Noise.SetFocus();
-    Type(s.P().SE_Noise.EditHandle(), "20");
+    wintest::TypeOver(s.P().SE_Noise.EditHandle(), "20");
     s.P().PC_01.SelectAsUser(1);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 0);
     EXPECT_TRUE(s.P().CB_border.Focused());

@@ -100,12 +100,6 @@ bool ClickInto(HWND box) {
     return remote::WaitUntil([&] { return FocusOf(box) == box; }, 5000);
 }
 
-// Types over the whole text of an edit box, a key at a time.
-void TypeOver(HWND edit, const std::string& text) {
-    ::SendMessageA(edit, EM_SETSEL, 0, -1);
-    for (char ch : text) ::SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
-}
-
 class EndToEnd : public ::testing::Test {
 protected:
     EndToEnd() {
@@ -178,6 +172,22 @@ protected:
         if (::SendMessageA(Control("CB_Invert"), BM_GETCHECK, 0, 0) == BST_CHECKED) effects::InvertEffect(picture);
         return wintest::ReducedPixels(std::move(picture), reduction, gif::DitherKind::NearestColor, 8);
     }
+    // Clicks the hotkey button; true once its caption tells the new state.
+    bool SwitchHotkey(bool on) {
+        HWND activate = Control("BT_Activate");
+        remote::Click(activate);
+        return remote::WaitUntil([&] { return remote::TextOf(activate) == (on ? "Desactivate" : "Activate"); }, 5000);
+    }
+    // The hotkey as the system hands it to the program.
+    void PressHotkey(ATOM hotkey) { ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT)); }
+    // What the program should write for each of the stand-in's first moving pictures.
+    std::vector<std::vector<gfx::Rgb>> ExpectedMoving(const core::LcdGeometryEntry& entry, int steps, int border) {
+        std::vector<std::vector<gfx::Rgb>> pictures;
+        for (int step = 0; step < steps; ++step)
+            pictures.push_back(Expected(
+                standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, step), entry, border));
+        return pictures;
+    }
     int ActivePage() { return int(::SendMessageA(Control("PC_01"), TCM_GETCURSEL, 0, 0)); }
     // The page control's tabs are 160 wide: "Configuration", then "Capture".
     void ClickTab(int index) { ClickAt(Control("PC_01"), 160 * index + 80, 10); }
@@ -233,13 +243,11 @@ TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
     Activate();
     const std::string file = Target("animation.gif");
     Configure(0, 2, file);
-    HWND activate = Control("BT_Activate");
-    remote::Click(activate);
-    ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000));
+    ASSERT_TRUE(SwitchHotkey(true));
     const ATOM hotkey = ::GlobalFindAtomA("ZazodezEVHotkey");
     ASSERT_NE(hotkey, 0);
 
-    ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
+    PressHotkey(hotkey);
     HWND counter = remote::WaitForTopWindow("Contador");
     ASSERT_NE(counter, nullptr);
     HWND counterText = remote::Control(counter, "LB_contador");
@@ -251,16 +259,13 @@ TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
     ASSERT_TRUE(reach(12));
     ::SendMessageA(window, standin::kStepMessage, 0, 0);
     ASSERT_TRUE(reach(18));
-    ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
+    PressHotkey(hotkey);
     ASSERT_TRUE(WaitForSave(file));
     EXPECT_FALSE(::IsWindowVisible(counter));
 
     // Every composed frame is one of the drawn pictures, in the order drawn, and all
     // three were recorded.
-    std::vector<std::vector<gfx::Rgb>> drawn;
-    for (int step = 0; step < 3; ++step)
-        drawn.push_back(Expected(standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, step),
-                                 entry, 2));
+    const auto drawn = ExpectedMoving(entry, 3, 2);
     const auto shown = wintest::ComposeGifFile(file);
     ASSERT_GE(shown.size(), 3u);
     std::vector<int> steps;
@@ -273,7 +278,7 @@ TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
     EXPECT_EQ(steps.front(), 0);
     EXPECT_EQ(steps.back(), 2);
     EXPECT_EQ(std::set<int>(steps.begin(), steps.end()).size(), 3u);
-    remote::Click(activate);
+    SwitchHotkey(false);
     standIn.Close(window);
 }
 
@@ -295,9 +300,7 @@ TEST_F(EndToEnd, PressingTheChosenKeyBesideTheEmulatorCaptures) {
         const std::string file = Target(std::string(c.key) + ".gif");
         Configure(1, 1, file);
         remote::SelectItem(Control("CB_hotkey"), c.choice);
-        HWND activate = Control("BT_Activate");
-        remote::Click(activate);
-        ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000));
+        ASSERT_TRUE(SwitchHotkey(true));
         ASSERT_TRUE(StartLinuxProgram(
             "Z:\\usr\\bin\\xdotool search --onlyvisible --name \"^Virtual TI - TI-89$\" windowfocus --sync key " +
             std::string(c.key)));
@@ -308,8 +311,7 @@ TEST_F(EndToEnd, PressingTheChosenKeyBesideTheEmulatorCaptures) {
             const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, 160, 100, 1, 0);
             EXPECT_TRUE(shown[0].pixels == Expected(lcd, entry, 1));
         }
-        remote::Click(activate);
-        ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Activate"; }, 5000));
+        ASSERT_TRUE(SwitchHotkey(false));
     }
     standIn.Close(window);
 }
@@ -402,9 +404,7 @@ TEST_F(EndToEnd, AnimationEndsByItselfAtTheFrameLimitOfTheSettingsFile) {
     EXPECT_FALSE(::IsWindowVisible(counter));
     EXPECT_EQ(remote::TextOf(counterText), "0004");
 
-    const std::vector<std::vector<gfx::Rgb>> drawn = {
-        Expected(standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, 0), entry, 2),
-        Expected(standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, 1), entry, 2)};
+    const auto drawn = ExpectedMoving(entry, 2, 2);
     // A frame equal to the one before goes into its delay: 10 hundredths a recorded frame.
     std::vector<int> steps;
     const auto shown = wintest::ComposeGifFile(file);
@@ -435,12 +435,12 @@ TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
     // The new name is taken in when the box is left; the page keeps its values.
     HWND nameBox = ::FindWindowExA(Control("CB_config"), nullptr, "Edit", nullptr);
     ASSERT_TRUE(ClickInto(nameBox));
-    TypeOver(nameBox, "e2e mono");
+    wintest::TypeOver(nameBox, "e2e mono");
     HWND contrastBox = ::FindWindowExA(Control("SE_contrast"), nullptr, "Edit", nullptr);
     ASSERT_TRUE(ClickInto(contrastBox));
     EXPECT_EQ(remote::TextOf(Control("CB_config")), "E2E MONO");
     const int contrast = SpinValue("SE_contrast") == 120 ? 150 : 120;
-    TypeOver(contrastBox, std::to_string(contrast));
+    wintest::TypeOver(contrastBox, std::to_string(contrast));
     ASSERT_TRUE(ClickInto(::FindWindowExA(Control("SE_Noise"), nullptr, "Edit", nullptr)));
     EXPECT_TRUE(::IsWindowVisible(Control("LB_changed")));
     remote::SelectItem(Control("CB_palette"), 0);  // "BLACK/WHITE"
@@ -501,18 +501,15 @@ TEST_F(EndToEnd, AnUnsavedChangeHoldsThePageAndTheHotkey) {
         EXPECT_TRUE(::IsWindowVisible(Control("LB_changed")));
     }
 
-    HWND activate = Control("BT_Activate");
-    remote::Click(activate);
-    ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000));
+    ASSERT_TRUE(SwitchHotkey(true));
     const ATOM hotkey = ::GlobalFindAtomA("ZazodezEVHotkey");
     ASSERT_NE(hotkey, 0);
-    ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
+    PressHotkey(hotkey);
     // A capture would go to the other page and, with no emulator, say so.
     const auto box = remote::WaitForMessageBox(main, 1500);
     EXPECT_FALSE(box) << (box ? box->text : std::string());
     EXPECT_EQ(ActivePage(), 0);
-    remote::Click(activate);
-    ASSERT_TRUE(remote::WaitUntil([&] { return remote::TextOf(activate) == "Activate"; }, 5000));
+    ASSERT_TRUE(SwitchHotkey(false));
 }
 
 }  // namespace

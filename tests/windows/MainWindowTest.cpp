@@ -18,6 +18,7 @@
 #include "ui/DibDraw.h"
 #include "ui/SpinEdit.h"
 #include "tests/windows/ChildProcess.h"
+#include "tests/windows/ProgramForms.h"
 #include "tests/windows/TestDoubles.h"
 #include "ui/Application.h"
 
@@ -29,21 +30,9 @@ using wintest::FakeWindowsList;
 
 HWND FakeHandle(int n) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1000 + n)); }
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, protected wintest::ProgramForms {
 protected:
-    MainWindow() {
-        app.showError = [this](const std::string& message) { errors.push_back(message); };
-        principal.SetAboutBox(&about);
-        principal.SetCounterWindow(&counter);
-    }
-
-    ui::Application app{"LumigrabTest"};
-    FakeWindowsList windows;
-    core::MemorySettingsStore settings;
-    app::TF_Principal& principal = app.CreateForm<app::TF_Principal>(windows, settings);
-    app::TF_Contador& counter = app.CreateForm<app::TF_Contador>();
-    app::TF_About& about = app.CreateForm<app::TF_About>(principal.Handle());
-    std::vector<std::string> errors;
+    MainWindow() : ProgramForms("LumigrabTest") {}
 };
 
 struct Placement {

@@ -1,6 +1,6 @@
 #pragma once
-// What several Windows-side tests share: a scripted window list, and the
-// arguments that start the LCD stand-in as one geometry entry.
+// What several Windows-side tests share: a scripted window list, typing over an
+// edit box, and the arguments that start the LCD stand-in as one geometry entry.
 #include <windows.h>
 
 #include <string>
@@ -25,6 +25,12 @@ public:
     std::vector<app::WindowEntry> entries;
     int refreshes = 0;
 };
+
+// Types over the whole text of an edit box, a key at a time, as a user would.
+inline void TypeOver(HWND edit, const std::string& text) {
+    ::SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (char ch : text) ::SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
+}
 
 // The stand-in as the entry's model, view and skin, showing `content`, advancing
 // only when told, at (30, 20).
