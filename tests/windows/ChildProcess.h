@@ -19,7 +19,8 @@ public:
     ~ChildProcess();
 
     // Polls for a top-level window of this process with the title; null on timeout.
-    HWND WaitForWindow(const std::string& title, DWORD timeoutMs = 10000) const;
+    // Generous: the first start of a program under Wine on a busy machine takes seconds.
+    HWND WaitForWindow(const std::string& title, DWORD timeoutMs = 60000) const;
     // Asks the window to close and waits for the process; kills it if it hangs.
     void Close(HWND window);
     bool Running() const;

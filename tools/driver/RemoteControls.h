@@ -10,7 +10,7 @@
 namespace remote {
 
 // The top-level window with this exact title, polled for up to timeoutMs.
-HWND WaitForTopWindow(const std::string& title, DWORD timeoutMs = 10000);
+HWND WaitForTopWindow(const std::string& title, DWORD timeoutMs = 60000);
 
 // A control of the window's tree by its layout name ("BT_capture"), or null.
 HWND FindControl(HWND top, const std::string& name);
