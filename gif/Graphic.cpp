@@ -1,5 +1,6 @@
 #include "gif/Graphic.h"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -8,13 +9,13 @@ namespace gif {
 
 namespace {
 
-// A name beside the target that no other save is writing to.
+// A short name of its own in the target's folder, which no other save is writing
+// to: a name built onto the target's could pass the length one name may have.
 std::filesystem::path PartialFileFor(const std::filesystem::path& target) {
     std::random_device random;
-    const auto tag = std::to_string(random()) + std::to_string(random());
-    std::filesystem::path partial = target;
-    partial += "." + tag + ".partial";
-    return partial;
+    char tag[24];
+    std::snprintf(tag, sizeof tag, "~lg%08x.tmp", unsigned(random()));
+    return target.parent_path() / tag;
 }
 
 }  // namespace
