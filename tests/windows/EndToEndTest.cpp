@@ -645,7 +645,9 @@ TEST_F(EndToEnd, AutomaticNamesOfATypedStemAreNumberedOneByOne) {
     ASSERT_TRUE(remote::TypeText(Control("ED_target"), folder / "Œuvre™ – 写真.gif"));
     std::set<std::wstring> expected;
     for (const char* number : {"0001", "0002", "0003"}) {
+        SCOPED_TRACE(number);
         const std::string name = "Œuvre™ – 写真" + std::string(number) + ".gif";
+        Activate();  // as the click on the button does
         remote::Click(Control("BT_capture"));
         ASSERT_TRUE(WaitForSave(folder / name)) << Problem();
         expected.insert(ui::Wide(name));
