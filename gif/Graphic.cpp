@@ -18,6 +18,12 @@ std::filesystem::path PartialFileFor(const std::filesystem::path& target) {
     return target.parent_path() / tag;
 }
 
+// The name as UTF-8, exact on every platform (string() would go through the C locale).
+std::string Utf8Name(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 }  // namespace
 
 // The file is written beside the target and put in its place only when complete, so a
@@ -27,14 +33,14 @@ void Graphic::SaveToFile(const std::filesystem::path& path) const {
     try {
         {
             std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-            if (!file) throw std::runtime_error("Cannot create file " + path.string());
+            if (!file) throw std::runtime_error("Cannot create file " + Utf8Name(path));
             file.exceptions(std::ios::badbit | std::ios::failbit);
             SaveToStream(file);
             file.close();
         }
         std::error_code error;
         std::filesystem::rename(partial, path, error);
-        if (error) throw std::runtime_error("Cannot create file " + path.string());
+        if (error) throw std::runtime_error("Cannot create file " + Utf8Name(path));
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);
