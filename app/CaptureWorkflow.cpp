@@ -1,12 +1,14 @@
 #include "app/CaptureWorkflow.h"
 
 #include <exception>
+#include <sstream>
 
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
 #include "core/CaptureRules.h"
 #include "ui/Dialogs.h"
+#include "ui/Unicode.h"
 
 namespace app {
 
@@ -127,9 +129,9 @@ void CaptureWorkflow::BT_captureClick() {
             ui::ShowWarning("VTI not found!");
             return;
         }
-        const std::string target = w_.ED_target.Text();
+        const std::wstring target = w_.ED_target.WideText();
         if (!w_.CB_autoname.Checked() && services_.files.Exists(target) &&
-            !ui::AskConfirmation("Do you want to overwrite the file " + target + " ?"))
+            !ui::AskConfirmation("Do you want to overwrite the file " + ui::Utf8(target) + " ?"))
             return;
         const CaptureType type = CaptureTypeOf(w_.CB_type.ItemIndex());
         if (type == CaptureType::Animation) {
@@ -271,13 +273,15 @@ void CaptureWorkflow::ClearResult() { ShowResult(nullptr); }
 
 // Saving
 
-void CaptureWorkflow::SavePicture(const std::string& name) {
+void CaptureWorkflow::SavePicture(const std::wstring& name) {
     if (!shown_ || shown_->IsEmpty()) return;
-    shown_->SaveToFile(name);
+    std::ostringstream bytes(std::ios::binary);
+    shown_->SaveToStream(bytes);
+    services_.files.Replace(name, bytes.view());
 }
 
 void CaptureWorkflow::SalvarImagens() {
-    const std::string target = w_.ED_target.Text();
+    const std::wstring target = w_.ED_target.WideText();
     if (target.empty()) {
         w_.PA_im_saved.Show();
         w_.TF_im_saved.SetActive(true);
@@ -286,19 +290,19 @@ void CaptureWorkflow::SalvarImagens() {
     if (!w_.CB_autoname.Checked())
         SavePicture(target);
     else
-        SavePicture(core::AutomaticFileName(target, [this](const std::string& name) { return services_.files.Exists(name); }));
+        SavePicture(core::AutomaticFileName(target, [this](const std::wstring& name) { return services_.files.Exists(name); }));
     w_.PA_im_saved.Hide();
     w_.TF_im_saved.SetActive(false);
 }
 
 void CaptureWorkflow::ED_targetExit() {
-    if (const auto target = core::TargetAfterEditing(w_.ED_target.Text())) w_.ED_target.SetText(*target);
+    if (const auto target = core::TargetAfterEditing(w_.ED_target.WideText())) w_.ED_target.SetWideText(*target);
 }
 
 void CaptureWorkflow::SB_arquivoClick() {
     w_.SD_01.title = "Select the target file";
     if (!w_.SD_01.Execute()) return;
-    w_.ED_target.SetText(core::WithGifExtension(w_.SD_01.fileName));
+    w_.ED_target.SetWideText(core::WithGifExtension(w_.SD_01.fileName));
 }
 
 // Colour sampling

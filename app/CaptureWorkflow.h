@@ -67,7 +67,7 @@ private:
     void SetGifDefaults();
     void ShowResult(std::unique_ptr<gif::TGIFImage> image);
     void ClearResult();
-    void SavePicture(const std::string& name);
+    void SavePicture(const std::wstring& name);
 
     TF_Principal& w_;
     Services& services_;

@@ -12,6 +12,7 @@
 
 #include "app/U_Principal.h"
 #include "ui/Dialogs.h"
+#include "ui/Unicode.h"
 
 namespace app {
 
@@ -19,14 +20,17 @@ namespace {
 
 using Field = core::SettingsField;
 
+constexpr char kUnencodableNameMessage[] = "Can't save this name: the settings file can't hold all of its characters.";
+
 template <typename... F>
 struct Visitor : F... {
     using F::operator()...;
 };
 
-std::string UpperCase(std::string text) {
-    if (!text.empty()) ::CharUpperBuffA(text.data(), DWORD(text.size()));
-    return text;
+std::string UpperCase(std::string_view text) {
+    std::wstring wide = ui::Wide(text);
+    if (!wide.empty()) ::CharUpperBuffW(wide.data(), DWORD(wide.size()));
+    return ui::Utf8(wide);
 }
 
 // Clears a flag when the scope ends, whatever happens in it.
@@ -221,6 +225,10 @@ void TF_Principal::BT_saveClick() {
     if (core::IsBlankName(name)) return;
     if (!core::IsStorableConfigName(name)) {
         ui::ShowWarning(core::kUnstorableNameMessage);
+        return;
+    }
+    if (!settings_.CanHold(name)) {
+        ui::ShowWarning(kUnencodableNameMessage);
         return;
     }
     const bool listed = CB_config.IndexOf(name) >= 0;

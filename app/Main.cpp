@@ -18,7 +18,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     application.ProcessMessages();
 
     app::SystemWindowsList windowsList;
-    app::PrivateProfileStore settings(app::UserSettingsFile("Lumigrab.ini"));
+    app::PrivateProfileStore settings(app::UserSettingsFile(L"Lumigrab.ini"));
     auto& principal = application.CreateForm<app::TF_Principal>(windowsList, settings);
     auto& contador = application.CreateForm<app::TF_Contador>();
     auto& about = application.CreateForm<app::TF_About>(principal.Handle());

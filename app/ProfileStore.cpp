@@ -1,112 +1,156 @@
 #include "app/ProfileStore.h"
 
 #include <windows.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 
 #include "core/Text.h"
+#include "ui/FileSystem.h"
+#include "ui/Unicode.h"
 
 namespace app {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+std::wstring FolderOf(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-bool FileExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+void MakeFolder(const std::wstring& folder) {
+    if (!folder.empty()) ::CreateDirectoryW(folder.c_str(), nullptr);  // fails harmlessly when it exists
 }
 
-void MakeFolder(const std::string& folder) {
-    if (!folder.empty()) ::CreateDirectoryA(folder.c_str(), nullptr);  // fails harmlessly when it exists
-}
-
-std::string Joined(const std::string& folder, const std::string& name) {
+std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty()) return name;
-    const char last = folder.back();
-    return folder + (last == '\\' || last == '/' ? "" : "\\") + name;
+    const wchar_t last = folder.back();
+    return folder + (last == L'\\' || last == L'/' ? L"" : L"\\") + name;
+}
+
+// A file that starts with the UTF-16 byte-order mark is kept in UTF-16 by the system.
+bool IsUnicodeFile(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    unsigned char mark[2] = {};
+    DWORD read = 0;
+    const bool ok = ::ReadFile(file, mark, 2, &read, nullptr) && read == 2;
+    ::CloseHandle(file);
+    return ok && mark[0] == 0xFF && mark[1] == 0xFE;
+}
+
+// The strings of a list the private-profile functions fill, each ending in a zero;
+// a full buffer means it was cut short.
+template <class Fill>
+std::vector<std::wstring> ZeroSeparated(Fill fill) {
+    for (DWORD size = 4096;; size *= 2) {
+        std::wstring buffer(size, L'\0');
+        const DWORD length = fill(buffer.data(), size);
+        if (length + 2 < size || size >= (1u << 28)) {
+            std::vector<std::wstring> strings;
+            for (std::size_t at = 0; at < length;) {
+                const std::size_t end = buffer.find(L'\0', at);
+                if (end == std::wstring::npos || end > length) break;
+                if (end > at) strings.push_back(buffer.substr(at, end - at));
+                at = end + 1;
+            }
+            return strings;
+        }
+    }
 }
 
 }  // namespace
 
+std::string PrivateProfileStore::Name() const { return ui::Utf8(path_); }
+
+// The file holds a text exactly when the ANSI code page has every character of it.
+bool PrivateProfileStore::CanHold(std::string_view text) const {
+    if (IsUnicodeFile(path_)) return true;
+    const std::wstring wide = ui::Wide(text);
+    if (wide.empty()) return true;
+    BOOL lost = FALSE;
+    const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), nullptr, 0,
+                                             nullptr, &lost);
+    if (length <= 0 || lost) return false;
+    std::string ansi(std::size_t(length), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), ansi.data(), length, nullptr,
+                          &lost);
+    std::wstring back(wide.size() * 2 + 1, L'\0');
+    back.resize(std::size_t(::MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, back.data(), int(back.size()))));
+    return !lost && back == wide;
+}
+
 std::vector<std::string> PrivateProfileStore::Keys(std::string_view section) {
-    const std::string sectionName(section);
-    // The key names come back separated by NULs, ending in two; a full buffer means it was cut short.
-    for (DWORD size = 4096;; size *= 2) {
-        std::string buffer(size, '\0');
-        const DWORD length =
-            ::GetPrivateProfileStringA(sectionName.c_str(), nullptr, "", buffer.data(), size, path_.c_str());
-        if (length + 2 < size || size >= (1u << 28)) {
-            std::vector<std::string> keys;
-            for (std::size_t at = 0; at < length;) {
-                const std::size_t end = buffer.find('\0', at);
-                if (end == std::string::npos || end > length) break;
-                if (end > at) keys.push_back(buffer.substr(at, end - at));
-                at = end + 1;
-            }
-            return keys;
-        }
-    }
+    const std::wstring sectionName = ui::Wide(section);
+    std::vector<std::string> keys;
+    for (const std::wstring& key : ZeroSeparated([&](wchar_t* buffer, DWORD size) {
+             return ::GetPrivateProfileStringW(sectionName.c_str(), nullptr, L"", buffer, size, path_.c_str());
+         }))
+        keys.push_back(ui::Utf8(key));
+    return keys;
 }
 
 std::optional<std::string> PrivateProfileStore::Read(std::string_view section, std::string_view key) {
     bool present = false;
     for (const std::string& name : Keys(section)) present = present || core::EqualsIgnoringCase(name, key);
     if (!present) return std::nullopt;
-    const std::string sectionName(section), keyName(key);
+    const std::wstring sectionName = ui::Wide(section), keyName = ui::Wide(key);
     for (DWORD size = 256;; size *= 2) {
-        std::string buffer(size, '\0');
-        const DWORD length =
-            ::GetPrivateProfileStringA(sectionName.c_str(), keyName.c_str(), "", buffer.data(), size, path_.c_str());
+        std::wstring buffer(size, L'\0');
+        const DWORD length = ::GetPrivateProfileStringW(sectionName.c_str(), keyName.c_str(), L"", buffer.data(), size,
+                                                        path_.c_str());
         if (length + 1 < size || size >= (1u << 28)) {
             buffer.resize(length);
-            return buffer;
+            return ui::Utf8(buffer);
         }
     }
 }
 
-bool PrivateProfileStore::Change(const char* section, const char* key, const char* value) {
+bool PrivateProfileStore::Change(std::string_view section, const std::string_view* key, const std::string_view* value) {
     MakeFolder(FolderOf(path_));
-    return ::WritePrivateProfileStringA(section, key, value, path_.c_str()) != FALSE;
+    const std::wstring sectionName = ui::Wide(section);
+    const std::wstring keyName = key ? ui::Wide(*key) : std::wstring();
+    const std::wstring text = value ? ui::Wide(*value) : std::wstring();
+    return ::WritePrivateProfileStringW(sectionName.c_str(), key ? keyName.c_str() : nullptr,
+                                        value ? text.c_str() : nullptr, path_.c_str()) != FALSE;
 }
 
 bool PrivateProfileStore::Write(std::string_view section, std::string_view key, std::string_view value) {
-    return Change(std::string(section).c_str(), std::string(key).c_str(), std::string(value).c_str());
+    return Change(section, &key, &value);
 }
 
 bool PrivateProfileStore::DeleteKey(std::string_view section, std::string_view key) {
-    return Change(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+    return Change(section, &key, nullptr);
 }
 
-bool PrivateProfileStore::EraseSection(std::string_view section) {
-    return Change(std::string(section).c_str(), nullptr, nullptr);
+bool PrivateProfileStore::EraseSection(std::string_view section) { return Change(section, nullptr, nullptr); }
+
+std::wstring SettingsFileIn(const std::wstring& userDataFolder, const std::wstring& fileName) {
+    return Joined(Joined(userDataFolder, L"Lumigrab"), fileName);
 }
 
-std::string SettingsFileIn(const std::string& userDataFolder, const std::string& fileName) {
-    return Joined(Joined(userDataFolder, "Lumigrab"), fileName);
-}
-
-void TakeOverOlderSettings(const std::string& windowsFolder, const std::string& path, const std::string& fileName) {
-    const std::string older = Joined(windowsFolder, fileName);
-    if (FileExists(path) || !FileExists(older)) return;
+void TakeOverOlderSettings(const std::wstring& windowsFolder, const std::wstring& path, const std::wstring& fileName) {
+    const std::wstring older = Joined(windowsFolder, fileName);
+    if (ui::FileExists(path) || !ui::FileExists(older)) return;
     MakeFolder(FolderOf(path));
-    if (!::CopyFileA(older.c_str(), path.c_str(), TRUE)) return;
+    if (!::CopyFileW(older.c_str(), path.c_str(), TRUE)) return;
     // The copy is the user's own from now on, even when the old one was read-only.
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        ::SetFileAttributesA(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+        ::SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
 }
 
-std::string UserSettingsFile(const std::string& fileName) {
-    char folder[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)) || !folder[0])
-        return fileName;
-    const std::string path = SettingsFileIn(folder, fileName);
-    char windows[MAX_PATH] = {};
-    const UINT length = ::GetWindowsDirectoryA(windows, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) TakeOverOlderSettings(windows, path, fileName);
+std::wstring UserSettingsFile(const std::wstring& fileName) {
+    wchar_t* found = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &found);
+    const std::wstring folder = SUCCEEDED(result) && found ? found : L"";
+    ::CoTaskMemFree(found);
+    if (folder.empty()) return fileName;
+    const std::wstring path = SettingsFileIn(folder, fileName);
+    const UINT length = ::GetWindowsDirectoryW(nullptr, 0);
+    std::wstring windows(length, L'\0');
+    windows.resize(::GetWindowsDirectoryW(windows.data(), length));
+    if (!windows.empty()) TakeOverOlderSettings(windows, path, fileName);
     return path;
 }
 

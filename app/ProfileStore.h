@@ -1,6 +1,8 @@
 #pragma once
 // The settings file through the system's private-profile functions, named by its
-// full path. The folder is made on the first write.
+// full path (wide: the user's folder may hold any character). The file keeps the
+// encoding older files have: the system writes text in the ANSI code page unless
+// the file is already Unicode. The folder is made on the first write.
 #include <string>
 
 #include "core/IniFile.h"
@@ -9,10 +11,11 @@ namespace app {
 
 class PrivateProfileStore : public core::SettingsStore {
 public:
-    explicit PrivateProfileStore(std::string path) : path_(std::move(path)) {}
+    explicit PrivateProfileStore(std::wstring path) : path_(std::move(path)) {}
 
-    const std::string& Path() const { return path_; }
-    std::string Name() const override { return path_; }
+    const std::wstring& Path() const { return path_; }
+    std::string Name() const override;
+    bool CanHold(std::string_view text) const override;
     std::optional<std::string> Read(std::string_view section, std::string_view key) override;
     std::vector<std::string> Keys(std::string_view section) override;
     bool Write(std::string_view section, std::string_view key, std::string_view value) override;
@@ -20,19 +23,19 @@ public:
     bool EraseSection(std::string_view section) override;
 
 private:
-    bool Change(const char* section, const char* key, const char* value);
-    std::string path_;
+    bool Change(std::string_view section, const std::string_view* key, const std::string_view* value);
+    std::wstring path_;
 };
 
 // Where the settings file lives: <user's application data>\Lumigrab\<fileName>.
-std::string SettingsFileIn(const std::string& userDataFolder, const std::string& fileName);
+std::wstring SettingsFileIn(const std::wstring& userDataFolder, const std::wstring& fileName);
 
 // When the user has no settings file yet but an older installation left one in the
 // Windows folder, copies it over once, making the folder. Failures leave things as they were.
-void TakeOverOlderSettings(const std::string& windowsFolder, const std::string& path, const std::string& fileName);
+void TakeOverOlderSettings(const std::wstring& windowsFolder, const std::wstring& path, const std::wstring& fileName);
 
 // The current user's settings file, an older one taken over first. Without an
 // application-data folder, the bare name (the system's own place for it).
-std::string UserSettingsFile(const std::string& fileName);
+std::wstring UserSettingsFile(const std::wstring& fileName);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include "app/Grabber.h"
 #include "ui/Application.h"
+#include "ui/FileSystem.h"
 
 namespace app {
 namespace {
@@ -35,10 +36,8 @@ public:
 
 class SystemFiles : public Files {
 public:
-    bool Exists(const std::string& name) override {
-        const DWORD attributes = ::GetFileAttributesA(name.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    }
+    bool Exists(const std::wstring& name) override { return ui::FileExists(name); }
+    void Replace(const std::wstring& name, std::string_view bytes) override { ui::WriteReplacing(name, bytes); }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/CalculatorModel.h"
 #include "gfx/Bitmap.h"
@@ -60,10 +61,14 @@ public:
     virtual void Idle() = 0;
 };
 
+// Files by the user's own names, wide as typed.
 class Files {
 public:
     virtual ~Files() = default;
-    virtual bool Exists(const std::string& name) = 0;
+    virtual bool Exists(const std::wstring& name) = 0;
+    // Puts the bytes in place of the file, or throws an error that names the file
+    // and the reason, leaving an earlier file as it was and nothing else behind.
+    virtual void Replace(const std::wstring& name, std::string_view bytes) = 0;
 };
 
 struct Services {

@@ -1,53 +1,54 @@
 #include "core/CaptureRules.h"
 
-#include <cctype>
-
 #include "core/Text.h"
 
 namespace core {
 namespace {
 
-std::size_t FolderEnd(std::string_view name) {
-    const std::size_t separator = name.find_last_of("\\:");
-    return separator == std::string_view::npos ? 0 : separator + 1;
+std::size_t FolderEnd(std::wstring_view name) {
+    const std::size_t separator = name.find_last_of(L"\\:");
+    return separator == std::wstring_view::npos ? 0 : separator + 1;
 }
 
-bool IsGifExtension(std::string_view extension) {
+bool IsGifExtension(std::wstring_view extension) {
     if (extension.size() != 4) return false;
-    const char* gif = ".GIF";
-    for (std::size_t i = 0; i < 4; ++i)
-        if (std::toupper(static_cast<unsigned char>(extension[i])) != gif[i]) return false;
+    const wchar_t* gif = L".GIF";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const wchar_t c = extension[i];
+        if ((c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c) != gif[i]) return false;
+    }
     return true;
 }
 
 }  // namespace
 
-std::string WithGifExtension(std::string_view name) {
-    const std::size_t dot = name.find_last_of('.');
-    const bool hasExtension = dot != std::string_view::npos && dot >= FolderEnd(name);
-    std::string result(name);
-    if (!hasExtension || !IsGifExtension(name.substr(dot))) result += ".gif";
+std::wstring WithGifExtension(std::wstring_view name) {
+    const std::size_t dot = name.find_last_of(L'.');
+    const bool hasExtension = dot != std::wstring_view::npos && dot >= FolderEnd(name);
+    std::wstring result(name);
+    if (!hasExtension || !IsGifExtension(name.substr(dot))) result += L".gif";
     return result;
 }
 
-std::optional<std::string> TargetAfterEditing(std::string_view text) {
+std::optional<std::wstring> TargetAfterEditing(std::wstring_view text) {
     // Blanks and control characters count as blanks, as in the usual trim.
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto blank = [](wchar_t c) { return c <= L' '; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
     return WithGifExtension(text);
 }
 
-std::string AutomaticFileName(std::string_view target, const std::function<bool(const std::string&)>& exists) {
+std::wstring AutomaticFileName(std::wstring_view target, const std::function<bool(const std::wstring&)>& exists) {
     const std::size_t folderEnd = FolderEnd(target);
-    std::string folder(target.substr(0, folderEnd));
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    const std::string_view fileName = target.substr(folderEnd);
-    const std::size_t dot = fileName.find('.');
-    const std::string stem(dot == std::string_view::npos ? std::string_view{} : fileName.substr(0, dot));
+    std::wstring folder(target.substr(0, folderEnd));
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    const std::wstring_view fileName = target.substr(folderEnd);
+    const std::size_t dot = fileName.find(L'.');
+    const std::wstring stem(dot == std::wstring_view::npos ? std::wstring_view{} : fileName.substr(0, dot));
     for (long long k = 1;; ++k) {
-        std::string candidate = folder + stem + ZeroPad(std::to_string(k), 4) + ".gif";
+        const std::string number = ZeroPad(std::to_string(k), 4);
+        std::wstring candidate = folder + stem + std::wstring(number.begin(), number.end()) + L".gif";
         if (!exists(candidate)) return candidate;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Rules of the capture workflow that need no window: target file names, the
-// frame counter's text, the preview's place and the end of a wait.
+// frame counter's text, the preview's place and the end of a wait. File names are
+// the user's own text, wide as the system takes them, never narrowed.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,16 +12,16 @@ namespace core {
 
 // Appends ".gif" unless the name's extension (from the last "." after the last
 // "\" or ":") is ".gif" in any letter case.
-std::string WithGifExtension(std::string_view name);
+std::wstring WithGifExtension(std::wstring_view name);
 
 // What leaving the target box makes of its text: trimmed and given a GIF
 // extension; nothing (the box stays as it is) when only blanks are left.
-std::optional<std::string> TargetAfterEditing(std::string_view text);
+std::optional<std::wstring> TargetAfterEditing(std::wstring_view text);
 
 // The first numbered name derived from the target that `exists` reports free:
 // folder + stem + 0001.gif, 0002.gif, ... The stem is the file name up to its
 // first "."; a drive-only folder gets its "\".
-std::string AutomaticFileName(std::string_view target, const std::function<bool(const std::string&)>& exists);
+std::wstring AutomaticFileName(std::wstring_view target, const std::function<bool(const std::wstring&)>& exists);
 
 // The frame counter's text for a frame number: at least four digits.
 std::string CounterText(int frame);

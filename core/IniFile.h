@@ -15,6 +15,8 @@ public:
     virtual ~SettingsStore() = default;
     // How the file is named in messages.
     virtual std::string Name() const = 0;
+    // Whether the file keeps this text exactly (its encoding may lack characters).
+    virtual bool CanHold(std::string_view /*text*/) const { return true; }
     virtual std::optional<std::string> Read(std::string_view section, std::string_view key) = 0;
     // The keys of the section in file order; empty when the section is missing.
     virtual std::vector<std::string> Keys(std::string_view section) = 0;

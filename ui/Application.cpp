@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ui/Form.h"
+#include "ui/Unicode.h"
 
 namespace ui {
 
@@ -24,7 +25,7 @@ Application::Application(std::string title, int iconResourceId)
     CreateOwn("TApplication", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, {0, 0, 0, 0}, title_);
     showError = [this](const std::string& message) {
         HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
-        ::MessageBoxA(owner, message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+        ::MessageBoxW(owner, Wide(message).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONERROR);
     };
     g_application = this;
 }
@@ -79,16 +80,16 @@ void Application::Dispatch(MSG& msg) {
     if (root && msg.message == WM_KEYDOWN)
         if (auto* form = dynamic_cast<Form*>(FromHandle(root)); form && form->HandlePageKey(msg.wParam)) return;
     if (root && FromHandle(root) && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
-        ::IsDialogMessageA(root, &msg))
+        ::IsDialogMessageW(root, &msg))
         return;
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
 }
 
 bool Application::HandleOneMessage() {
     if (terminated_) return false;
     MSG msg;
-    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
         terminated_ = true;
         return false;
@@ -104,7 +105,7 @@ void Application::Run() {
 
 void Application::ProcessMessages() {
     MSG msg;
-    while (!terminated_ && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!terminated_ && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             terminated_ = true;
             break;
@@ -165,7 +166,7 @@ LRESULT Application::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
     case WM_ACTIVATE:
         // Brought to the front (a second instance asks so): the window the user
         // works in takes over, a modal form before the main form it disables.
-        if (LOWORD(wParam) != WA_INACTIVE) ::PostMessageA(window, kActivateMainForm, 0, 0);
+        if (LOWORD(wParam) != WA_INACTIVE) ::PostMessageW(window, kActivateMainForm, 0, 0);
         return 0;
     case kActivateMainForm:
         if (Form* target = FrontForm()) ::SetForegroundWindow(target->Handle());

@@ -290,7 +290,7 @@ void ColorButton::DropDown() {
             picker.Cancel();
             break;
         }
-        const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             ::PostQuitMessage(int(msg.wParam));
             picker.Cancel();
@@ -299,7 +299,7 @@ void ColorButton::DropDown() {
         if (got < 0) break;
         if (IsKeyMessage(msg.message)) msg.hwnd = picker.Handle();
         ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
+        ::DispatchMessageW(&msg);
     }
     pickerWindow_ = nullptr;
     const std::optional<PickerChoice> result = picker.Result();

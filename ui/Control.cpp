@@ -13,6 +13,7 @@
 
 #include "ui/Application.h"
 #include "ui/Menu.h"
+#include "ui/Unicode.h"
 
 namespace ui {
 
@@ -55,6 +56,13 @@ Color ButtonFace() { return ::GetSysColor(COLOR_BTNFACE); }
 Color WindowBackground() { return ::GetSysColor(COLOR_WINDOW); }
 }  // namespace colors
 
+std::wstring WindowText(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    text.resize(std::size_t(::GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
 HFONT SharedFont(const FontSpec& style) {
     static std::map<FontKey, UniqueFont> fonts;
     const FontKey key{style.face, style.height, style.bold};
@@ -93,17 +101,17 @@ void Control::SetClassIcon(int resourceId) { g_classIcon = resourceId; }
 void Control::RegisterOwnClass(const char* className, UINT classStyle, HBRUSH background) {
     static std::set<std::string> registered;
     if (registered.contains(className)) return;
-    WNDCLASSEXA wc = {};
+    const std::wstring wideName = Wide(className);
+    WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = classStyle;
     wc.lpfnWndProc = &Control::WindowProc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = background;
-    wc.hIcon = g_classIcon ? ::LoadIconA(wc.hInstance, MAKEINTRESOURCEA(g_classIcon))
-                           : ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
-    wc.lpszClassName = className;
-    if (!::RegisterClassExA(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + className);
+    wc.hIcon = g_classIcon ? ::LoadIconW(wc.hInstance, MAKEINTRESOURCEW(g_classIcon)) : ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    wc.lpszClassName = wideName.c_str();
+    if (!::RegisterClassExW(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + className);
     registered.insert(className);
 }
 
@@ -111,29 +119,27 @@ void Control::CreateOwn(const char* className, DWORD style, DWORD exStyle, Bound
                         HWND owner) {
     RegisterOwnClass(className);
     HWND parentWindow = parent_ && (style & WS_CHILD) ? parent_->Handle() : owner;
-    const std::string caption(text);
-    HWND window = ::CreateWindowExA(exStyle, className, caption.c_str(), style, b.left, b.top, b.width, b.height,
-                                    parentWindow, nullptr, ::GetModuleHandleA(nullptr), this);
+    HWND window = ::CreateWindowExW(exStyle, Wide(className).c_str(), Wide(text).c_str(), style, b.left, b.top, b.width,
+                                    b.height, parentWindow, nullptr, ::GetModuleHandleW(nullptr), this);
     if (!window) throw std::runtime_error("Cannot create window " + name_);
     // WM_NCCREATE attached the window already.
-    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont(font_)), FALSE);
+    ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont(font_)), FALSE);
 }
 
 void Control::CreateSystem(const char* className, DWORD style, DWORD exStyle, Bounds b, std::string_view text) {
-    const std::string caption(text);
-    HWND window = ::CreateWindowExA(exStyle, className, caption.c_str(), style | WS_CHILD, b.left, b.top, b.width,
-                                    b.height, parent_ ? parent_->Handle() : nullptr, nullptr,
-                                    ::GetModuleHandleA(nullptr), nullptr);
+    HWND window = ::CreateWindowExW(exStyle, Wide(className).c_str(), Wide(text).c_str(), style | WS_CHILD, b.left, b.top,
+                                    b.width, b.height, parent_ ? parent_->Handle() : nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
     if (!window) throw std::runtime_error("Cannot create window " + name_);
     const auto original = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::WindowProc)));
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::WindowProc)));
     Attach(window, original);
-    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont(font_)), FALSE);
+    ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont(font_)), FALSE);
 }
 
 void Control::AdoptPart(HWND part) {
     const auto original = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(part, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::WindowProc)));
+        ::SetWindowLongPtrW(part, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::WindowProc)));
     ::SetPropA(part, kControlProperty, this);
     OriginalProcedures()[part] = original;
     subclassed_.emplace_back(part, original);
@@ -152,7 +158,7 @@ void Control::Attach(HWND window, WNDPROC original) {
 void Control::Detach() {
     for (auto [window, original] : subclassed_) {
         if (::IsWindow(window)) {
-            ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
             ::RemovePropA(window, kControlProperty);
         }
         OriginalProcedures().erase(window);
@@ -171,14 +177,14 @@ Control* Control::FromHandle(HWND window) {
 
 LRESULT CALLBACK Control::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         if (auto* control = static_cast<Control*>(create->lpCreateParams)) control->Attach(window, nullptr);
     }
     Control* control = FromHandle(window);
     if (!control) {
         const auto it = OriginalProcedures().find(window);
-        if (it != OriginalProcedures().end()) return ::CallWindowProcA(it->second, window, message, wParam, lParam);
-        return ::DefWindowProcA(window, message, wParam, lParam);
+        if (it != OriginalProcedures().end()) return ::CallWindowProcW(it->second, window, message, wParam, lParam);
+        return ::DefWindowProcW(window, message, wParam, lParam);
     }
     try {
         return control->Dispatch(window, message, wParam, lParam);
@@ -199,8 +205,8 @@ LRESULT Control::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             WithdrawName(window);
             handle_ = nullptr;
         }
-        return original ? ::CallWindowProcA(original, window, message, wParam, lParam)
-                        : ::DefWindowProcA(window, message, wParam, lParam);
+        return original ? ::CallWindowProcW(original, window, message, wParam, lParam)
+                        : ::DefWindowProcW(window, message, wParam, lParam);
     }
     return HandleMessage(window, message, wParam, lParam);
 }
@@ -328,13 +334,13 @@ LRESULT Control::OwnWindowHandling(HWND window, UINT message, WPARAM wParam, LPA
     default:
         break;
     }
-    return ::DefWindowProcA(window, message, wParam, lParam);
+    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT Control::CallOriginal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto it = OriginalProcedures().find(window);
-    if (it != OriginalProcedures().end()) return ::CallWindowProcA(it->second, window, message, wParam, lParam);
-    return ::DefWindowProcA(window, message, wParam, lParam);
+    if (it != OriginalProcedures().end()) return ::CallWindowProcW(it->second, window, message, wParam, lParam);
+    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 Control* Control::Find(std::string_view name) {
@@ -348,7 +354,7 @@ Bounds Control::GetBounds() const {
     RECT r{};
     ::GetWindowRect(handle_, &r);
     HWND parentWindow = ::GetAncestor(handle_, GA_PARENT);
-    if ((::GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD) && parentWindow)
+    if ((::GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD) && parentWindow)
         ::MapWindowPoints(HWND_DESKTOP, parentWindow, reinterpret_cast<POINT*>(&r), 2);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
@@ -368,7 +374,7 @@ void Control::SetSize(int width, int height) {
     SetBounds({b.left, b.top, width, height});
 }
 
-bool Control::Visible() const { return (::GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool Control::Visible() const { return (::GetWindowLongW(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 void Control::SetVisible(bool visible) {
     if (visible == Visible()) return;
@@ -386,22 +392,20 @@ void Control::SetEnabled(bool enabled) {
     ::EnableWindow(handle_, enabled);
 }
 
-std::string Control::Text() const {
-    const int length = ::GetWindowTextLengthA(handle_);
-    std::string text(std::size_t(length) + 1, '\0');
-    text.resize(std::size_t(::GetWindowTextA(handle_, text.data(), length + 1)));
-    return text;
-}
+std::wstring Control::WideText() const { return WindowText(handle_); }
 
-void Control::SetText(std::string_view text) {
-    const std::string copy(text);
-    ::SetWindowTextA(handle_, copy.c_str());
+void Control::SetWideText(std::wstring_view text) {
+    ::SetWindowTextW(handle_, std::wstring(text).c_str());
     Invalidate();
 }
 
+std::string Control::Text() const { return Utf8(WideText()); }
+
+void Control::SetText(std::string_view text) { SetWideText(Wide(text)); }
+
 void Control::SetFont(const FontSpec& font) {
     font_ = font;
-    ::SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont(font_)), TRUE);
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont(font_)), TRUE);
     Invalidate();
 }
 
@@ -423,7 +427,7 @@ bool Control::Focused() const { return Within(::GetFocus()); }
 bool Control::CanFocus() const {
     for (HWND w = handle_; w; w = ::GetAncestor(w, GA_PARENT)) {
         if (!::IsWindowVisible(w) || !::IsWindowEnabled(w)) return false;
-        if (!(::GetWindowLongA(w, GWL_STYLE) & WS_CHILD)) break;
+        if (!(::GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) break;
     }
     return handle_ != nullptr;
 }

@@ -62,6 +62,9 @@ struct FontSpec {
 // lives until the program ends.
 HFONT SharedFont(const FontSpec& style);
 
+// The whole text of any window, as the system holds it.
+std::wstring WindowText(HWND window);
+
 struct Bounds {
     int left = 0, top = 0, width = 0, height = 0;
     bool operator==(const Bounds&) const = default;
@@ -100,8 +103,11 @@ public:
     bool Enabled() const;
     virtual void SetEnabled(bool enabled);
 
+    // Texts are UTF-8; the wide forms are the window's own, for names the user owns.
     virtual std::string Text() const;
     virtual void SetText(std::string_view text);
+    std::wstring WideText() const;
+    void SetWideText(std::wstring_view text);
 
     const FontSpec& Font() const { return font_; }
     virtual void SetFont(const FontSpec& font);

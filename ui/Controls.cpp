@@ -1,4 +1,5 @@
 #include "ui/Controls.h"
+#include "ui/Unicode.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -90,9 +91,9 @@ void Label::Paint(HDC dc) {
     SelectGuard font(dc, SharedFont(font_));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Enabled() ? font_.color : ::GetSysColor(COLOR_GRAYTEXT));
-    const std::string text = Text();
+    const std::wstring text = WideText();
     const UINT align = alignment_ == Alignment::Center ? DT_CENTER : DT_LEFT;
-    ::DrawTextA(dc, text.c_str(), int(text.size()), &r, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    ::DrawTextW(dc, text.c_str(), int(text.size()), &r, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // CaptionBar
@@ -118,8 +119,8 @@ void CaptionBar::Paint(HDC dc) {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, font_.color);
     RECT text = {r.left + 6, r.top, r.right - 4, r.bottom};
-    const std::string caption = Text();
-    ::DrawTextA(dc, caption.c_str(), int(caption.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const std::wstring caption = WideText();
+    ::DrawTextW(dc, caption.c_str(), int(caption.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // Picture
@@ -389,8 +390,8 @@ void ComboBox::SetBounds(Bounds b) {
 }
 
 int ComboBox::AddItem(std::string_view item) {
-    const std::string copy(item);
-    return int(::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str())));
+    const std::wstring copy = Wide(item);
+    return int(::SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str())));
 }
 
 void ComboBox::RemoveItem(int index) {
@@ -398,9 +399,9 @@ void ComboBox::RemoveItem(int index) {
 }
 
 int ComboBox::IndexOf(std::string_view text) const {
-    const std::string copy(text);
+    const std::wstring copy = Wide(text);
     const LRESULT index =
-        ::SendMessageA(Handle(), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(copy.c_str()));
+        ::SendMessageW(Handle(), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(copy.c_str()));
     return index == CB_ERR ? -1 : int(index);
 }
 
@@ -414,12 +415,12 @@ void ComboBox::ClearItems() { ::SendMessageA(Handle(), CB_RESETCONTENT, 0, 0); }
 int ComboBox::ItemCount() const { return int(::SendMessageA(Handle(), CB_GETCOUNT, 0, 0)); }
 
 std::string ComboBox::Item(int index) const {
-    const LRESULT length = ::SendMessageA(Handle(), CB_GETLBTEXTLEN, WPARAM(index), 0);
+    const LRESULT length = ::SendMessageW(Handle(), CB_GETLBTEXTLEN, WPARAM(index), 0);
     if (length == CB_ERR) return {};
-    std::string text(std::size_t(length) + 1, '\0');
-    ::SendMessageA(Handle(), CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    ::SendMessageW(Handle(), CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(std::size_t(length));
-    return text;
+    return Utf8(text);
 }
 
 int ComboBox::ItemIndex() const { return int(::SendMessageA(Handle(), CB_GETCURSEL, 0, 0)); }

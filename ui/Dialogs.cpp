@@ -7,6 +7,7 @@
 
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/Unicode.h"
 
 namespace ui {
 
@@ -44,27 +45,29 @@ bool ShowMessage(MessageKind kind, std::string_view text) {
     }
     const std::string message(text);
     if (Hook()) return Hook()(kind, caption, message);
-    const int answer = ::MessageBoxA(MainWindow(), message.c_str(), caption, flags);
+    const int answer = ::MessageBoxW(MainWindow(), Wide(message).c_str(), Wide(caption).c_str(), flags);
     return answer == IDOK || answer == IDYES;
 }
 
 bool SaveDialog::Execute() {
-    std::vector<char> buffer(MAX_PATH * 4, '\0');
+    // Room for the longest path the system takes.
+    std::vector<wchar_t> buffer(32768, L'\0');
     fileName.copy(buffer.data(), buffer.size() - 1);
-    std::string filters = filter;
-    for (char& c : filters)
-        if (c == '|') c = '\0';
-    filters.append(2, '\0');
-    OPENFILENAMEA ofn{};
+    std::wstring filters = Wide(filter);
+    for (wchar_t& c : filters)
+        if (c == L'|') c = L'\0';
+    filters.append(2, L'\0');
+    const std::wstring wideTitle = Wide(title), wideExt = Wide(defaultExt);
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = MainWindow();
     ofn.lpstrFilter = filter.empty() ? nullptr : filters.c_str();
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = DWORD(buffer.size());
-    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
-    ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+    ofn.lpstrTitle = title.empty() ? nullptr : wideTitle.c_str();
+    ofn.lpstrDefExt = defaultExt.empty() ? nullptr : wideExt.c_str();
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING | (overwritePrompt ? OFN_OVERWRITEPROMPT : 0);
-    if (!::GetSaveFileNameA(&ofn)) return false;
+    if (!::GetSaveFileNameW(&ofn)) return false;
     fileName = buffer.data();
     return true;
 }

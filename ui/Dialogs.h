@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes owned by the main window, and the save dialog.
+// Message boxes owned by the main window, and the save dialog. Texts are UTF-8.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,7 +28,7 @@ public:
     std::string title;
     std::string filter;      // "GIF image (*.gif)|*.gif|..."
     std::string defaultExt;  // without the dot
-    std::string fileName;
+    std::wstring fileName;  // a name the user owns, as the system gives it
     bool overwritePrompt = true;
     // Shows the dialog owned by the main window; true when the user chose a name.
     bool Execute();

@@ -2,9 +2,27 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "ui/Unicode.h"
+
 namespace ui {
+
+namespace {
+
+// The edit box counts UTF-16 units, the model UTF-8 bytes.
+std::size_t BytesBefore(const std::string& utf8, std::size_t units) {
+    return Utf8(std::wstring_view(Wide(utf8)).substr(0, units)).size();
+}
+std::size_t UnitsBefore(const std::string& utf8, std::size_t bytes) {
+    return Wide(std::string_view(utf8).substr(0, std::min(bytes, utf8.size()))).size();
+}
+
+bool IsHighSurrogate(WPARAM unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(WPARAM unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+}  // namespace
 
 // Not CBS_SORT: the model keeps the order, without regard to case.
 LookupComboBox::LookupComboBox(Control& parent, std::string name, Bounds bounds, int dropDownCount)
@@ -64,23 +82,25 @@ void LookupComboBox::SetDroppedDown(bool dropped) {
 void LookupComboBox::ShowModel() {
     showing_ = true;
     if (itemsChanged_) {
-        ::SendMessageA(Handle(), CB_RESETCONTENT, 0, 0);
+        ::SendMessageW(Handle(), CB_RESETCONTENT, 0, 0);
         for (const std::string& item : model_.Items())
-            ::SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            ::SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
         itemsChanged_ = false;
     }
     // Selecting in the list rewrites the edit text, so the text goes in afterwards.
-    ::SendMessageA(Handle(), CB_SETCURSEL, WPARAM(ItemIndex()), 0);
-    ::SetWindowTextA(EditPart(), model_.Text().c_str());
-    const auto start = LPARAM(model_.SelStart());
-    ::SendMessageA(EditPart(), EM_SETSEL, WPARAM(start), start + LPARAM(model_.SelLength()));
+    ::SendMessageW(Handle(), CB_SETCURSEL, WPARAM(ItemIndex()), 0);
+    ::SetWindowTextW(EditPart(), Wide(model_.Text()).c_str());
+    const auto start = LPARAM(UnitsBefore(model_.Text(), model_.SelStart()));
+    const auto end = LPARAM(UnitsBefore(model_.Text(), model_.SelStart() + model_.SelLength()));
+    ::SendMessageW(EditPart(), EM_SETSEL, WPARAM(start), end);
     showing_ = false;
 }
 
 void LookupComboBox::ReadEditSelection() {
     DWORD start = 0, end = 0;
-    ::SendMessageA(EditPart(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    model_.SetSelection(start, end - start);
+    ::SendMessageW(EditPart(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::size_t from = BytesBefore(model_.Text(), start);
+    model_.SetSelection(from, BytesBefore(model_.Text(), end) - from);
 }
 
 void LookupComboBox::UserEdited() {
@@ -97,9 +117,7 @@ void LookupComboBox::HandleCommand(WORD notification) {
     switch (notification) {
     case CBN_EDITCHANGE: {
         // A change that did not come key by key through us (a paste, an undo).
-        const int length = ::GetWindowTextLengthA(EditPart());
-        std::string text(std::size_t(length) + 1, '\0');
-        text.resize(std::size_t(::GetWindowTextA(EditPart(), text.data(), length + 1)));
+        std::string text = Utf8(WindowText(EditPart()));
         if (text != model_.Text()) {
             model_.TextEdited(std::move(text));
             UserEdited();
@@ -111,7 +129,7 @@ void LookupComboBox::HandleCommand(WORD notification) {
         if (DroppedDown()) break;
         [[fallthrough]];
     case CBN_SELENDOK: {
-        const LRESULT index = ::SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
+        const LRESULT index = ::SendMessageW(Handle(), CB_GETCURSEL, 0, 0);
         if (index == CB_ERR) break;
         const std::string before = model_.Text();
         model_.SelectFromList(std::size_t(index));
@@ -190,6 +208,22 @@ LRESULT LookupComboBox::HandleEditMessage(HWND window, UINT message, WPARAM wPar
         }
         break;
     case WM_CHAR: {
+        // A character beyond the basic plane comes in two halves.
+        if (IsHighSurrogate(wParam)) {
+            pendingHighSurrogate_ = wchar_t(wParam);
+            return 0;
+        }
+        if (wParam >= 0x80) {
+            std::wstring typed;
+            if (IsLowSurrogate(wParam) && pendingHighSurrogate_) typed += pendingHighSurrogate_;
+            pendingHighSurrogate_ = 0;
+            typed += wchar_t(wParam);
+            ReadEditSelection();
+            model_.TypeText(Utf8(typed));
+            ShowModel();
+            UserEdited();
+            return 0;
+        }
         char key = char(wParam);
         if (onKeyPress) onKeyPress(key);
         if (key == 0) return 0;

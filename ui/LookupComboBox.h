@@ -9,7 +9,8 @@
 // - Leaving the box fires onExit first, then replaces a text that is not exactly an
 //   item with the item last completed to (the first item if none).
 // - Alt+Down opens and closes the list (DropDownCount rows).
-// - onKeyPress sees every typed character first; setting it to 0 swallows it.
+// - onKeyPress sees every typed ASCII character first; setting it to 0 swallows it.
+// - Texts are UTF-8, as everywhere in the widget layer.
 // - onChange fires for the user's changes only. Focus events and Tag come from Control.
 #include <windows.h>
 
@@ -58,6 +59,7 @@ private:
     bool itemsChanged_ = true;
     bool showing_ = false;
     bool swallowEscape_ = false;
+    wchar_t pendingHighSurrogate_ = 0;
 };
 
 }  // namespace ui

@@ -1,4 +1,5 @@
 #include "ui/Menu.h"
+#include "ui/Unicode.h"
 
 #include <stdexcept>
 
@@ -11,9 +12,9 @@ PopupMenu::PopupMenu() : menu_(::CreatePopupMenu()) {
 void PopupMenu::Add(std::string name, std::string caption, std::function<void()> onClick) {
     const UINT id = UINT(items_.size() + 1);
     if (caption == "-")
-        ::AppendMenuA(menu_.Get(), MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(menu_.Get(), MF_SEPARATOR, 0, nullptr);
     else
-        ::AppendMenuA(menu_.Get(), MF_STRING, id, caption.c_str());
+        ::AppendMenuW(menu_.Get(), MF_STRING, id, Wide(caption).c_str());
     items_.push_back({std::move(name), std::move(caption), std::move(onClick)});
 }
 

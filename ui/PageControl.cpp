@@ -1,4 +1,5 @@
 #include "ui/PageControl.h"
+#include "ui/Unicode.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -29,10 +30,11 @@ void PageControl::SetTabWidth(int width) {
 
 TabSheet& PageControl::AddPage(std::string name, std::string caption) {
     auto page = std::make_unique<TabSheet>(*this, std::move(name), caption);
-    TCITEMA item{};
+    std::wstring text = Wide(caption);
+    TCITEMW item{};
     item.mask = TCIF_TEXT;
-    item.pszText = caption.data();
-    ::SendMessageA(Handle(), TCM_INSERTITEMA, WPARAM(pages_.size()), reinterpret_cast<LPARAM>(&item));
+    item.pszText = text.data();
+    ::SendMessageW(Handle(), TCM_INSERTITEMW, WPARAM(pages_.size()), reinterpret_cast<LPARAM>(&item));
     pages_.push_back(std::move(page));
     LayoutPages();
     if (shown_ < 0) ShowPage(0);

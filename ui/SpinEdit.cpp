@@ -1,4 +1,5 @@
 #include "ui/SpinEdit.h"
+#include "ui/Unicode.h"
 
 #include <commctrl.h>
 
@@ -21,11 +22,11 @@ SpinEdit::SpinEdit(Control& parent, std::string name, Bounds bounds, int minValu
     : Control(&parent, std::move(name)), model_(minValue, maxValue, increment, initial) {
     // Tab navigation looks inside the container and stops at the edit box.
     CreateOwn(kClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds);
-    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    edit_ = ::CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDITA, model_.Text().c_str(),
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    edit_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, Wide(model_.Text()).c_str(),
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, Handle(), nullptr, instance,
                               nullptr);
-    spin_ = ::CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle(), nullptr,
+    spin_ = ::CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle(), nullptr,
                               instance, nullptr);
     // The buttons step through our own rule, so the up-down control keeps no range of its own.
     ::SendMessageA(spin_, UDM_SETRANGE32, WPARAM(-1000000), LPARAM(1000000));
@@ -135,8 +136,12 @@ LRESULT SpinEdit::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
     // The edit box.
     switch (message) {
     case WM_CHAR: {
+        if (wParam < 32) break;  // backspace and control keys
+        if (wParam > 127) {  // never a digit or a sign
+            ::MessageBeep(MB_OK);
+            return 0;
+        }
         const char ch = char(wParam);
-        if (static_cast<unsigned char>(ch) < 32) break;  // backspace and control keys
         DWORD start = 0, end = 0;
         ::SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         if (!model_.AcceptsTyping(EditText(), start, end, ch)) {

@@ -1,4 +1,5 @@
 #include "ui/TextFader.h"
+#include "ui/Unicode.h"
 
 #include <utility>
 
@@ -8,17 +9,18 @@ namespace {
 
 constexpr char kClassName[] = "LumigrabTextFader";
 
-void DrawCentred(HDC dc, const RECT& area, const std::string& text, Color color) {
-    if (text.empty()) return;
+void DrawCentred(HDC dc, const RECT& area, const std::string& utf8, Color color) {
+    if (utf8.empty()) return;
+    const std::wstring text = Wide(utf8);
     constexpr UINT kFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
     RECT measured = area;
-    ::DrawTextA(dc, text.c_str(), int(text.size()), &measured, kFormat | DT_CALCRECT);
+    ::DrawTextW(dc, text.c_str(), int(text.size()), &measured, kFormat | DT_CALCRECT);
     const int height = measured.bottom - measured.top;
     RECT r = area;
     r.top = area.top + (area.bottom - area.top - height) / 2;
     r.bottom = r.top + height;
     ::SetTextColor(dc, color);
-    ::DrawTextA(dc, text.c_str(), int(text.size()), &r, kFormat);
+    ::DrawTextW(dc, text.c_str(), int(text.size()), &r, kFormat);
 }
 
 }  // namespace

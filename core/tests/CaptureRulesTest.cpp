@@ -8,57 +8,66 @@
 using namespace core;
 
 TEST(TargetName, LeavingTheBoxTrimsAndAddsTheGifExtension) {
-    struct Case { const char* typed; const char* result; };  // null result: box unchanged
+    struct Case { const wchar_t* typed; const wchar_t* result; };  // null result: box unchanged
     const Case cases[] = {
-        {"calc", "calc.gif"},
-        {"calc.GIF", "calc.GIF"},
-        {"calc.Gif", "calc.Gif"},
-        {"calc.bmp", "calc.bmp.gif"},
-        {"  C:\\shots\\calc  ", "C:\\shots\\calc.gif"},
-        {"C:\\my.shots\\calc", "C:\\my.shots\\calc.gif"},  // a dot in the folder is no extension
-        {"C:calc", "C:calc.gif"},
-        {"calc.gif.", "calc.gif..gif"},
-        {"   ", nullptr},
-        {"", nullptr},
+        {L"calc", L"calc.gif"},
+        {L"calc.GIF", L"calc.GIF"},
+        {L"calc.Gif", L"calc.Gif"},
+        {L"calc.bmp", L"calc.bmp.gif"},
+        {L"  C:\\shots\\calc  ", L"C:\\shots\\calc.gif"},
+        {L"C:\\my.shots\\calc", L"C:\\my.shots\\calc.gif"},  // a dot in the folder is no extension
+        {L"C:calc", L"C:calc.gif"},
+        {L"calc.gif.", L"calc.gif..gif"},
+        {L"   ", nullptr},
+        {L"", nullptr},
+        // The user's characters stay as typed, whatever code page they are outside of.
+        {L"C:\\shots\\Anne\u2019s calc", L"C:\\shots\\Anne\u2019s calc.gif"},
+        {L" \u20ac 5 \u2013 \u017di\u017eek ", L"\u20ac 5 \u2013 \u017di\u017eek.gif"},
+        {L"C:\\\u5199\u771f\\\u8868.GIF", L"C:\\\u5199\u771f\\\u8868.GIF"},
+        {L"\u0141\u00f3d\u017a.\u0121if", L"\u0141\u00f3d\u017a.\u0121if.gif"},  // no extension but .gif in ASCII letters
     };
     for (const auto& c : cases) {
         const auto result = TargetAfterEditing(c.typed);
         if (!c.result) {
-            EXPECT_FALSE(result) << c.typed;
+            EXPECT_FALSE(result);
         } else {
-            ASSERT_TRUE(result) << c.typed;
+            ASSERT_TRUE(result);
             EXPECT_EQ(*result, c.result);
         }
     }
     // The dialog's name is not trimmed.
-    EXPECT_EQ(WithGifExtension(" a "), " a .gif");
+    EXPECT_EQ(WithGifExtension(L" a "), L" a .gif");
 }
 
 TEST(TargetName, AutomaticNamesTakeTheFirstFreeNumber) {
     struct Case {
-        const char* target;
-        std::set<std::string> present;
-        const char* expected;
+        const wchar_t* target;
+        std::set<std::wstring> present;
+        const wchar_t* expected;
     };
-    std::set<std::string> upTo9999;
+    std::set<std::wstring> upTo9999;
     for (int k = 1; k <= 9999; ++k) {
-        std::string number = std::to_string(k);
-        upTo9999.insert("C:\\shots\\calc" + std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number + ".gif");
+        std::wstring number = std::to_wstring(k);
+        upTo9999.insert(L"C:\\shots\\calc" + std::wstring(4 - std::min<std::size_t>(4, number.size()), L'0') + number + L".gif");
     }
     const Case cases[] = {
-        {"C:\\shots\\calc.gif", {}, "C:\\shots\\calc0001.gif"},
-        {"C:\\shots\\calc.gif", {"C:\\shots\\calc0001.gif", "C:\\shots\\calc0002.gif"}, "C:\\shots\\calc0003.gif"},
-        {"C:\\shots\\calc.gif", {"C:\\shots\\calc0002.gif"}, "C:\\shots\\calc0001.gif"},  // gaps are filled
-        {"C:\\shots\\calc.gif", upTo9999, "C:\\shots\\calc10000.gif"},
-        {"C:\\shots\\my.calc.gif", {}, "C:\\shots\\my0001.gif"},
-        {"C:\\shots\\CALC.GIF", {}, "C:\\shots\\CALC0001.gif"},  // always a lower-case extension
-        {"C:calc.gif", {}, "C:\\calc0001.gif"},  // a drive-only folder gets its backslash
-        {"calc.gif", {}, "calc0001.gif"},
-        {"C:\\shots\\calc", {}, "C:\\shots\\0001.gif"},  // no dot: an empty stem
+        {L"C:\\shots\\calc.gif", {}, L"C:\\shots\\calc0001.gif"},
+        {L"C:\\shots\\calc.gif", {L"C:\\shots\\calc0001.gif", L"C:\\shots\\calc0002.gif"}, L"C:\\shots\\calc0003.gif"},
+        {L"C:\\shots\\calc.gif", {L"C:\\shots\\calc0002.gif"}, L"C:\\shots\\calc0001.gif"},  // gaps are filled
+        {L"C:\\shots\\calc.gif", upTo9999, L"C:\\shots\\calc10000.gif"},
+        {L"C:\\shots\\my.calc.gif", {}, L"C:\\shots\\my0001.gif"},
+        {L"C:\\shots\\CALC.GIF", {}, L"C:\\shots\\CALC0001.gif"},  // always a lower-case extension
+        {L"C:calc.gif", {}, L"C:\\calc0001.gif"},  // a drive-only folder gets its backslash
+        {L"calc.gif", {}, L"calc0001.gif"},
+        {L"C:\\shots\\calc", {}, L"C:\\shots\\0001.gif"},  // no dot: an empty stem
+        // Names that differ only outside ASCII are different names.
+        {L"C:\\shots\\\u0152uvre\u2122.gif", {L"C:\\shots\\\u0152uvre0001.gif", L"C:\\shots\\?uvre?0001.gif"},
+         L"C:\\shots\\\u0152uvre\u21220001.gif"},
+        {L"C:\\\u5199\u771f\\\u8868\u30bd.gif", {L"C:\\\u5199\u771f\\\u8868\u30bd0001.gif"}, L"C:\\\u5199\u771f\\\u8868\u30bd0002.gif"},
     };
     for (const auto& c : cases) {
-        const auto exists = [&](const std::string& name) { return c.present.count(name) > 0; };
-        EXPECT_EQ(AutomaticFileName(c.target, exists), c.expected) << c.target;
+        const auto exists = [&](const std::wstring& name) { return c.present.count(name) > 0; };
+        EXPECT_EQ(AutomaticFileName(c.target, exists), c.expected);
     }
 }
 

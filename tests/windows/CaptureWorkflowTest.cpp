@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@
 #include "tests/windows/TestDoubles.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "ui/FileSystem.h"
+#include "ui/Unicode.h"
 
 namespace {
 
@@ -106,13 +109,16 @@ public:
     std::vector<int> tones;
 };
 
-// Real files, plus names a test says exist.
+// Real files, plus names a test says exist and a failure a test chooses.
 class FakeFiles : public app::Files {
 public:
-    bool Exists(const std::string& name) override {
-        return present.count(name) > 0 || (fs::exists(name) && !fs::is_directory(name));
+    bool Exists(const std::wstring& name) override { return present.count(name) > 0 || ui::FileExists(name); }
+    void Replace(const std::wstring& name, std::string_view bytes) override {
+        if (failWith) throw ui::CannotCreateFile(name, failWith);
+        ui::WriteReplacing(name, bytes);
     }
-    std::set<std::string> present;
+    std::set<std::wstring> present;
+    DWORD failWith = 0;
 };
 
 struct Message {
@@ -216,7 +222,7 @@ TEST_F(CaptureWorkflow, TriggerRefusesBeforeTouchingAnything) {
         {"no model", [&] { windows.entries.clear(); principal.ProcuraVTI(); }, {"VTI not found!"}},
         {"overwrite declined",
          [&] {
-             files.present.insert(Target("calc.gif"));
+             files.present.insert(ui::Wide(Target("calc.gif")));
              answerYes = false;
          },
          {"Do you want to overwrite the file " + Target("calc.gif") + " ?"}},
@@ -244,7 +250,7 @@ TEST_F(CaptureWorkflow, TriggerRefusesBeforeTouchingAnything) {
 }
 
 TEST_F(CaptureWorkflow, ExistingTargetIsReplacedAfterYesAndNotAskedAboutWithAutomaticNames) {
-    files.present.insert(Target("calc.gif"));
+    files.present.insert(ui::Wide(Target("calc.gif")));
     principal.BT_capture.Click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Confirmation");
@@ -533,7 +539,7 @@ TEST_F(CaptureWorkflow, TargetInAMissingFolderReportsTheFileAndKeepsTheImage) {
     principal.ED_target.SetText(missing);
     ::SendMessageA(principal.BT_capture.Handle(), BM_CLICK, 0, 0);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Cannot create file " + missing);
+    EXPECT_EQ(errors[0], "Cannot create file " + missing + "\r\n" + ui::Utf8(ui::SystemMessage(ERROR_PATH_NOT_FOUND)));
     EXPECT_FALSE(principal.ImageGIF.Empty());
     EXPECT_TRUE(principal.BT_capture.Enabled());
     EXPECT_EQ(principal.BT_capture.Text(), "Capture");
@@ -541,6 +547,118 @@ TEST_F(CaptureWorkflow, TargetInAMissingFolderReportsTheFileAndKeepsTheImage) {
     principal.ED_target.SetText(Target("mended.gif"));
     principal.ImageGIF.onDblClick();
     EXPECT_EQ(wintest::ComposeGifFile(Target("mended.gif")).size(), 1u);
+}
+
+// The names of the files in a folder, as the system has them.
+std::set<std::wstring> FilesIn(const fs::path& folder) {
+    std::set<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().wstring());
+    return names;
+}
+
+// A short folder at the root leaves room for the longest file name the system takes
+// within the classic path limit.
+class ShortFolder {
+public:
+    ShortFolder() : path_(L"C:\\Lc") {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ShortFolder() {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(path_, ignored))
+            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// What the user types is the name written, asked about and reported, whatever code
+// page it lies outside of and however long it is.
+TEST_F(CaptureWorkflow, TheUsersOwnNamesAreWrittenAndAskedAboutExactly) {
+    const ShortFolder shortFolder;
+    const std::wstring names[] = {
+        L"Anne\u2019s calc.gif",
+        L"\u20ac 5 \u2013 \u017di\u017eek.gif",
+        L"\u0152uvre\u2122.gif",
+        L"\u0141\u00f3d\u017a.gif",
+        L"\u5199\u771f.gif",
+        L"\u8868\u30bd.gif",  // each a second byte of "\" in code page 932
+        std::wstring(244, L'n') + L"\u0141\u00f3d\u017a.gif",  // 252 characters (255 bytes in UTF-8, as Linux takes them)
+    };
+    std::set<std::wstring> written;
+    for (const std::wstring& name : names) {
+        const std::wstring target = (shortFolder.Path() / name).wstring();
+        SCOPED_TRACE(ui::Utf8(target));
+        ASSERT_LE(target.size(), 259u);
+        principal.ED_target.SetWideText(target);
+        messages.clear();
+        principal.BT_capture.Click();
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.back());
+        ASSERT_TRUE(ui::FileExists(target));
+        EXPECT_EQ(wintest::ComposeGifFile(target).size(), 1u);
+        written.insert(name);
+        EXPECT_EQ(FilesIn(shortFolder.Path()), written) << "no other file, no temporary one left";
+
+        answerYes = false;
+        principal.BT_capture.Click();
+        answerYes = true;
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Confirmation");
+        EXPECT_EQ(messages[0].text, "Do you want to overwrite the file " + ui::Utf8(target) + " ?");
+    }
+}
+
+TEST_F(CaptureWorkflow, AutomaticNamesFromTheUsersStemAreDistinct) {
+    principal.CB_autoname.SetChecked(true);
+    principal.ED_target.SetWideText((folder / L"\u0152uvre\u2122 \u2013 \u5199\u771f.gif").wstring());
+    for (int run = 0; run < 3; ++run) principal.BT_capture.Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(FilesIn(folder), (std::set<std::wstring>{L"\u0152uvre\u2122 \u2013 \u5199\u771f0001.gif",
+                                                       L"\u0152uvre\u2122 \u2013 \u5199\u771f0002.gif",
+                                                       L"\u0152uvre\u2122 \u2013 \u5199\u771f0003.gif"}));
+}
+
+// A read-only target is refused by both ways of saving, before anything is written;
+// a write the system refuses names the file and the system's reason. Either way the
+// earlier file stays byte for byte and nothing else is left.
+TEST_F(CaptureWorkflow, SavesThatMustFailLeaveTheEarlierFileAsItWas) {
+    const std::wstring target = (folder / L"Anne\u2019s \u5199\u771f.gif").wstring();
+    const std::string earlier = "the earlier recording";
+    struct Case {
+        const char* what;
+        bool readOnly;
+        DWORD failure;  // of the file service's write
+        std::wstring reason;
+    };
+    const Case cases[] = {
+        {"read-only", true, 0, L"The file is read-only."},
+        {"disk full", false, ERROR_DISK_FULL, ui::SystemMessage(ERROR_DISK_FULL)},
+        {"access denied", false, ERROR_ACCESS_DENIED, ui::SystemMessage(ERROR_ACCESS_DENIED)},
+    };
+    const std::string expected = "Cannot create file " + ui::Utf8(target) + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream(fs::path(target), std::ios::binary | std::ios::trunc) << earlier; }
+        if (c.readOnly) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        files.failWith = c.failure;
+        principal.ED_target.SetWideText(target);
+        errors.clear();
+        ::SendMessageW(principal.BT_capture.Handle(), BM_CLICK, 0, 0);  // Yes to the question
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], expected + ui::Utf8(c.reason));
+        EXPECT_FALSE(principal.ImageGIF.Empty()) << "the image stays to be saved later";
+        ::SendMessageW(principal.ImageGIF.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[1], errors[0]);
+        EXPECT_EQ(wintest::ReadWholeFile(target), earlier);
+        EXPECT_EQ(FilesIn(folder), std::set<std::wstring>{fs::path(target).filename().wstring()});
+        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 TEST_F(CaptureWorkflow, LeavingTheTargetBoxGivesItAGifExtension) {

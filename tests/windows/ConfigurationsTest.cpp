@@ -18,6 +18,7 @@
 #include "tests/windows/TestDoubles.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "ui/Unicode.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::vector<std::string> SectionNames(const std::string& path) {
 // of the scope, which writes the values of the program as a whole.
 class Session {
 public:
-    explicit Session(const std::string& path) : store_(path) {
+    explicit Session(const std::string& path) : store_(ui::Wide(path)) {
         app_.showError = [this](const std::string& message) { errors.push_back(message); };
         principal = &app_.CreateForm<app::TF_Principal>(windows_, store_);
         principal->Show();
@@ -496,6 +497,36 @@ TEST_F(Configurations, ANameTheFileCannotHoldIsRefusedOnSave) {
     }
 }
 
+// The file keeps the ANSI code page older files have: a name is stored when the code
+// page holds it (as those bytes, read back exactly), and refused when it does not.
+TEST_F(Configurations, NamesOfTheUsersCharactersAreKeptOrRefusedWhole) {
+    {
+        Session s(path);
+        s.Load("\u0142\u00f3d\u017a");
+        EXPECT_EQ(s.P().CB_config.Text(), "\u0141\u00d3D\u0179");
+        s.Press(s.P().BT_save);
+        EXPECT_EQ(messages, std::vector<std::string>{
+                                "Atention: Can't save this name: the settings file can't hold all of its characters."});
+        EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
+
+        messages.clear();
+        s.Load("caf\u00e9 \u00e9t\u00e9");
+        EXPECT_EQ(s.P().CB_config.Text(), "CAF\u00c9 \u00c9T\u00c9");
+        s.TypeInto(s.P().SE_Noise, "70");
+        s.Press(s.P().BT_save);
+        EXPECT_EQ(messages, std::vector<std::string>{"Information: Configuration CAF\u00c9 \u00c9T\u00c9 saved."});
+    }
+    if (::GetACP() == 1252) {
+        const std::string bytes = ReadWholeFile(path);
+        EXPECT_NE(bytes.find("[CAF\xC9 \xC9T\xC9]\r\n"), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find("Config01=CAF\xC9 \xC9T\xC9\r\n"), std::string::npos) << bytes;
+    }
+    Session again(path);
+    EXPECT_EQ(again.Names(), (std::vector<std::string>{"CAF\u00c9 \u00c9T\u00c9", kBuiltIn}));
+    EXPECT_EQ(again.P().CB_config.Text(), "CAF\u00c9 \u00c9T\u00c9");
+    EXPECT_EQ(again.P().SE_Noise.Value(), 70);
+}
+
 TEST_F(Configurations, AFileThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
     const std::string stored = "[ConfigNames]\r\nConfig01=ALPHA\r\n[ALPHA]\r\nBorder=1\r\nContrast=5\r\n";
     WriteWholeFile(path, stored);
@@ -573,11 +604,12 @@ TEST_F(Configurations, TheFileLivesInTheUsersFolderAndAnOlderOneIsTakenOverOnce)
     const std::string userFolder = folder + "\\user data";
     ::CreateDirectoryA(windowsFolder.c_str(), nullptr);
     ::CreateDirectoryA(userFolder.c_str(), nullptr);
-    const std::string userFile = app::SettingsFileIn(userFolder, "Lumigrab.ini");
+    const std::string userFile = ui::Utf8(app::SettingsFileIn(ui::Wide(userFolder), L"Lumigrab.ini"));
+    const auto takeOver = [&] { app::TakeOverOlderSettings(ui::Wide(windowsFolder), ui::Wide(userFile), L"Lumigrab.ini"); };
     EXPECT_EQ(userFile, userFolder + "\\Lumigrab\\Lumigrab.ini");
 
     // Nothing to take over: no file, no folder yet; the first write makes both.
-    app::TakeOverOlderSettings(windowsFolder, userFile, "Lumigrab.ini");
+    takeOver();
     EXPECT_EQ(::GetFileAttributesA((userFolder + "\\Lumigrab").c_str()), INVALID_FILE_ATTRIBUTES);
     {
         Session s(userFile);
@@ -589,7 +621,7 @@ TEST_F(Configurations, TheFileLivesInTheUsersFolderAndAnOlderOneIsTakenOverOnce)
     const std::string older = "[ConfigNames]\r\nConfig01=ANCIENT\r\n[ANCIENT]\r\nBorder=1\r\nNoise=40\r\n";
     WriteWholeFile(windowsFolder + "\\Lumigrab.ini", older);
     ::SetFileAttributesA((windowsFolder + "\\Lumigrab.ini").c_str(), FILE_ATTRIBUTE_READONLY);
-    app::TakeOverOlderSettings(windowsFolder, userFile, "Lumigrab.ini");
+    takeOver();
     EXPECT_EQ(ReadWholeFile(userFile), older);
     {
         Session s(userFile);
@@ -599,7 +631,7 @@ TEST_F(Configurations, TheFileLivesInTheUsersFolderAndAnOlderOneIsTakenOverOnce)
         s.Press(s.P().BT_save);
         EXPECT_TRUE(s.errors.empty());
     }
-    app::TakeOverOlderSettings(windowsFolder, userFile, "Lumigrab.ini");
+    takeOver();
     EXPECT_EQ(SectionLines(userFile, "NEW").size(), 13u) << "the user's file is not replaced again";
     EXPECT_EQ(ReadWholeFile(windowsFolder + "\\Lumigrab.ini"), older);
 }

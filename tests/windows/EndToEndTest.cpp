@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -26,6 +27,8 @@
 #include "tools/driver/RemoteControls.h"
 #include "tools/standin/LcdScene.h"
 #include "tools/standin/StandInOptions.h"
+#include "ui/FileSystem.h"
+#include "ui/Unicode.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ bool StartLinuxProgram(std::string commandLine) {
 // was (or removed) when the test ends, so that what a test saves changes no other.
 class SettingsFileKeeper {
 public:
-    SettingsFileKeeper() : path_(app::UserSettingsFile("Lumigrab.ini")) {
+    SettingsFileKeeper() : path_(app::UserSettingsFile(L"Lumigrab.ini")) {
         if (fs::exists(path_)) before_ = wintest::ReadWholeFile(path_);
     }
     ~SettingsFileKeeper() {
@@ -65,18 +68,19 @@ public:
             fs::remove(path_, ignored);
             return;
         }
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << *before_;
+        std::ofstream(fs::path(path_), std::ios::binary | std::ios::trunc) << *before_;
     }
     SettingsFileKeeper(const SettingsFileKeeper&) = delete;
     SettingsFileKeeper& operator=(const SettingsFileKeeper&) = delete;
 
-    void WriteValue(const char* section, const char* key, const std::string& value) {
+    void WriteValue(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
         fs::create_directories(fs::path(path_).parent_path());
-        ::WritePrivateProfileStringA(section, key, value.c_str(), path_.c_str());
+        ::WritePrivateProfileStringW(section, key, value.c_str(), path_.c_str());
     }
+    const std::wstring& Path() const { return path_; }
 
 private:
-    std::string path_;
+    std::wstring path_;
     std::optional<std::string> before_;
 };
 
@@ -85,6 +89,54 @@ void ClickAt(HWND window, int x, int y) {
     ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     ::PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
+
+// An environment value as the system holds it, whatever the code page.
+std::optional<std::wstring> EnvironmentText(const wchar_t* name) {
+    const DWORD length = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (length == 0) return std::nullopt;
+    std::wstring value(length, L'\0');
+    value.resize(::GetEnvironmentVariableW(name, value.data(), length));
+    return value;
+}
+
+// A file name of the test's text (UTF-8), as the system takes it.
+fs::path PathOf(const std::string& utf8) { return fs::path(ui::Wide(utf8)); }
+
+std::set<std::wstring> FilesIn(const fs::path& folder) {
+    std::set<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().wstring());
+    return names;
+}
+
+// A folder of the test's own (at the root: room for the longest file names), emptied
+// of read-only files too when the test ends.
+class Scratch {
+public:
+    explicit Scratch(std::string utf8) : text_(std::move(utf8)), path_(PathOf(text_)) {
+        Clear();
+        fs::create_directories(path_);
+    }
+    ~Scratch() {
+        Clear();
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const fs::path& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return text_ + "\\" + name; }
+
+private:
+    void Clear() {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(path_, ignored)) {
+            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+    std::string text_;
+    fs::path path_;
+};
 
 HWND FocusOf(HWND anyWindowOfThread) {
     GUITHREADINFO info{};
@@ -115,6 +167,10 @@ protected:
     }
 
     void Start() {
+        // The runs in a locale of their own say which code page they expect.
+        if (const auto codePage = EnvironmentText(L"LUMIGRAB_EXPECTED_ACP")) {
+            EXPECT_EQ(::GetACP(), UINT(std::stoi(*codePage)));
+        }
         lumigrab.emplace("Lumigrab.exe", std::vector<std::string>{});
         main = lumigrab->WaitForWindow("Lumigrab - Version " LUMIGRAB_VERSION);
     }
@@ -133,7 +189,7 @@ protected:
     }
 
     HWND Control(const char* name) { return remote::Control(main, name); }
-    std::string Target(const std::string& name) const { return (folder / name).string(); }
+    std::string Target(const std::string& name) const { return ui::Utf8((folder / name).wstring()); }
 
     // Activating Lumigrab runs its search for the emulator.
     void Activate() {
@@ -152,9 +208,22 @@ protected:
         HWND capture = Control("BT_capture");
         return ::IsWindowEnabled(capture) && remote::TextOf(capture) == "Capture";
     }
-    // Waits for the file and for the button to be idle again.
+    // Waits for the file (UTF-8) and for the button to be idle again.
     bool WaitForSave(const std::string& file) {
-        return remote::WaitUntil([&] { return fs::exists(file) && RunEnded(); }, 30000);
+        const fs::path path = PathOf(file);
+        return remote::WaitUntil([&] { return fs::exists(path) && RunEnded(); }, 30000);
+    }
+    // The box the run ended with, or "nothing saved".
+    std::string Problem() {
+        const auto box = remote::WaitForMessageBox(main, 100);
+        return box ? box->caption + ": " + box->text : "nothing saved";
+    }
+    // Captures into a target typed key by key into the box and waits for the question
+    // the capture asks first.
+    std::optional<remote::MessageBoxInfo> CaptureAsked(const std::string& target) {
+        if (!remote::TypeText(Control("ED_target"), target)) return std::nullopt;
+        remote::Click(Control("BT_capture"));
+        return remote::WaitForMessageBox(main, 15000);
     }
     int SpinValue(const char* name) {
         return std::stoi(remote::TextOf(::FindWindowExA(Control(name), nullptr, "Edit", nullptr)));
@@ -221,7 +290,7 @@ TEST_F(EndToEnd, StillImageOfEveryGeometryEntryMatchesWhatTheStandInDrew) {
             const auto box = remote::WaitForMessageBox(main, 100);
             FAIL() << "nothing saved" << (box ? ": " + box->text : std::string());
         }
-        const auto shown = wintest::ComposeGifFile(file);
+        const auto shown = wintest::ComposeGifFile(PathOf(file));
         ASSERT_EQ(shown.size(), 1u);
         const int scale = entry.view == core::EmulatorView::Large2x ? 2 : 1;
         const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, entry.lcdWidth, entry.lcdHeight, scale, 0);
@@ -266,7 +335,7 @@ TEST_F(EndToEnd, AnimationStoppedBySecondHotkeyHoldsTheDrawnSequence) {
     // Every composed frame is one of the drawn pictures, in the order drawn, and all
     // three were recorded.
     const auto drawn = ExpectedMoving(entry, 3, 2);
-    const auto shown = wintest::ComposeGifFile(file);
+    const auto shown = wintest::ComposeGifFile(PathOf(file));
     ASSERT_GE(shown.size(), 3u);
     std::vector<int> steps;
     for (const auto& picture : shown) {
@@ -305,8 +374,8 @@ TEST_F(EndToEnd, PressingTheChosenKeyBesideTheEmulatorCaptures) {
             "Z:\\usr\\bin\\xdotool search --onlyvisible --name \"^Virtual TI - TI-89$\" windowfocus --sync key " +
             std::string(c.key)));
         EXPECT_TRUE(WaitForSave(file));
-        if (fs::exists(file)) {
-            const auto shown = wintest::ComposeGifFile(file);
+        if (fs::exists(PathOf(file))) {
+            const auto shown = wintest::ComposeGifFile(PathOf(file));
             ASSERT_EQ(shown.size(), 1u);
             const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, 160, 100, 1, 0);
             EXPECT_TRUE(shown[0].pixels == Expected(lcd, entry, 1));
@@ -331,7 +400,8 @@ TEST_F(EndToEnd, RefusalsAndFailuresAreReportedInMessageBoxes) {
         {"one pixel too wide", 1, Target("wide.gif"), "Atention",
          "The calculator in Virtual TI was resized or the Skin is not original!\r"
          "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin."},
-        {"missing folder", 0, missing, "Lumigrab", "Cannot create file " + missing},
+        {"missing folder", 0, missing, "Lumigrab",
+         "Cannot create file " + missing + "\r\n" + ui::Utf8(ui::SystemMessage(ERROR_PATH_NOT_FOUND))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,15 +423,15 @@ TEST_F(EndToEnd, RefusalsAndFailuresAreReportedInMessageBoxes) {
         EXPECT_EQ(box->text, c.text);
         remote::Answer(*box, IDOK);
         EXPECT_TRUE(remote::WaitUntil([&] { return RunEnded(); }, 5000));
-        EXPECT_FALSE(fs::exists(c.target));
+        EXPECT_FALSE(fs::exists(PathOf(c.target)));
         if (c.widthOffset == 0) {
             // The image is still shown: a double-click saves it once the target is mended.
             const std::string mended = Target("mended.gif");
             remote::SetText(Control("ED_target"), mended);
             ::PostMessageA(Control("ImageGIF"), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-            ASSERT_TRUE(remote::WaitUntil([&] { return fs::exists(mended) && fs::file_size(mended) > 0; }, 5000));
+            ASSERT_TRUE(remote::WaitUntil([&] { return fs::exists(PathOf(mended)) && fs::file_size(PathOf(mended)) > 0; }, 5000));
             wintest::PumpFor(200);
-            const auto shown = wintest::ComposeGifFile(mended);
+            const auto shown = wintest::ComposeGifFile(PathOf(mended));
             ASSERT_EQ(shown.size(), 1u);
             const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, 160, 100, 1, 0);
             EXPECT_TRUE(shown[0].pixels == Expected(lcd, ti89, 0));
@@ -374,7 +444,7 @@ TEST_F(EndToEnd, RefusalsAndFailuresAreReportedInMessageBoxes) {
 // it ends by itself and is saved, with no stop and no warning.
 TEST_F(EndToEnd, AnimationEndsByItselfAtTheFrameLimitOfTheSettingsFile) {
     constexpr int kLimit = 4;
-    Restart([&] { settings.WriteValue("Configuration", "Max. number of images in GIF", std::to_string(kLimit)); });
+    Restart([&] { settings.WriteValue(L"Configuration", L"Max. number of images in GIF", std::to_wstring(kLimit)); });
     ASSERT_NE(main, nullptr);
     const auto entry = *core::LcdGeometryFor(Model::TI83, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
     wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "moving"));
@@ -407,7 +477,7 @@ TEST_F(EndToEnd, AnimationEndsByItselfAtTheFrameLimitOfTheSettingsFile) {
     const auto drawn = ExpectedMoving(entry, 2, 2);
     // A frame equal to the one before goes into its delay: 10 hundredths a recorded frame.
     std::vector<int> steps;
-    const auto shown = wintest::ComposeGifFile(file);
+    const auto shown = wintest::ComposeGifFile(PathOf(file));
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto& picture = shown[i];
         const auto it = std::find(drawn.begin(), drawn.end(), picture.pixels);
@@ -426,6 +496,11 @@ TEST_F(EndToEnd, AnimationEndsByItselfAtTheFrameLimitOfTheSettingsFile) {
 // A new configuration made, saved and used as a user would, then found again after a restart.
 TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
     ASSERT_NE(main, nullptr);
+    // In a run whose Windows user name lies outside the code page, the file lives in
+    // that user's folder all the same.
+    if (const auto user = EnvironmentText(L"LUMIGRAB_EXPECTED_USER")) {
+        EXPECT_NE(settings.Path().find(L"\\" + *user + L"\\"), std::wstring::npos) << ui::Utf8(settings.Path());
+    }
     const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
     wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
     HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
@@ -453,6 +528,7 @@ TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
     EXPECT_EQ(box->caption, "Information");
     EXPECT_EQ(box->text, "Configuration E2E MONO saved.");
     remote::Answer(*box, IDOK);
+    EXPECT_TRUE(ui::FileExists(settings.Path()));
 
     EXPECT_FALSE(::IsWindowVisible(Control("LB_changed")));
     ClickTab(1);
@@ -465,7 +541,7 @@ TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
         box = remote::WaitForMessageBox(main, 100);
         FAIL() << "nothing saved" << (box ? ": " + box->text : std::string());
     }
-    const auto shown = wintest::ComposeGifFile(file);
+    const auto shown = wintest::ComposeGifFile(PathOf(file));
     ASSERT_EQ(shown.size(), 1u);
     const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, entry.lcdWidth, entry.lcdHeight, 1, 0);
     EXPECT_TRUE(shown[0].pixels == Expected(lcd, entry, 1, gif::ReductionMethod::BlackWhite));
@@ -510,6 +586,138 @@ TEST_F(EndToEnd, AnUnsavedChangeHoldsThePageAndTheHotkey) {
     EXPECT_FALSE(box) << (box ? box->text : std::string());
     EXPECT_EQ(ActivePage(), 0);
     ASSERT_TRUE(SwitchHotkey(false));
+}
+
+// Names typed key by key into the real box: written under exactly that name, asked
+// about before they are replaced, and nothing else left beside them.
+TEST_F(EndToEnd, TypedNamesAreWrittenExactlyAndAskedAboutBeforeReplacing) {
+    ASSERT_NE(main, nullptr);
+    const Scratch folder("C:\\Le");
+    const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
+    ASSERT_NE(window, nullptr);
+    Activate();
+    Configure(1, 1, "");
+    const gfx::Bitmap lcd = standin::RenderLcd(standin::Content::TestCard, entry.lcdWidth, entry.lcdHeight, 1, 0);
+    const std::string names[] = {
+        "Anne’s calc.gif",
+        "€ 5 – Žižek.gif",
+        "Œuvre™.gif",
+        "Łódź.gif",
+        "写真.gif",
+        "表ソ.gif",
+        std::string(244, 'n') + "Łódź.gif",  // 252 characters (255 bytes in UTF-8, as Linux takes them)
+    };
+    std::set<std::wstring> written;
+    for (const std::string& name : names) {
+        const std::string target = folder / name;
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(remote::TypeText(Control("ED_target"), target));
+        remote::Click(Control("BT_capture"));
+        ASSERT_TRUE(WaitForSave(target)) << Problem();
+        const auto shown = wintest::ComposeGifFile(PathOf(target));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].pixels == Expected(lcd, entry, 1));
+        written.insert(ui::Wide(name));
+        EXPECT_EQ(FilesIn(folder.Path()), written);
+
+        const auto box = CaptureAsked(target);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, "Confirmation");
+        EXPECT_EQ(box->text, "Do you want to overwrite the file " + target + " ?");
+        remote::Answer(*box, IDNO);
+        EXPECT_TRUE(remote::WaitUntil([&] { return RunEnded(); }, 5000));
+    }
+    standIn.Close(window);
+}
+
+TEST_F(EndToEnd, AutomaticNamesOfATypedStemAreNumberedOneByOne) {
+    ASSERT_NE(main, nullptr);
+    const Scratch folder("C:\\La");
+    const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
+    ASSERT_NE(window, nullptr);
+    Activate();
+    Configure(1, 1, "");
+    remote::SetChecked(Control("CB_autoname"), true);
+    ASSERT_TRUE(remote::TypeText(Control("ED_target"), folder / "Œuvre™ – 写真.gif"));
+    std::set<std::wstring> expected;
+    for (const char* number : {"0001", "0002", "0003"}) {
+        SCOPED_TRACE(number);
+        const std::string name = "Œuvre™ – 写真" + std::string(number) + ".gif";
+        Activate();  // as the click on the button does
+        remote::Click(Control("BT_capture"));
+        ASSERT_TRUE(WaitForSave(folder / name)) << Problem();
+        expected.insert(ui::Wide(name));
+    }
+    EXPECT_FALSE(remote::WaitForMessageBox(main, 0));
+    EXPECT_EQ(FilesIn(folder.Path()), expected);
+    remote::SetChecked(Control("CB_autoname"), false);
+    standIn.Close(window);
+}
+
+// A read-only target, and a disk that fills while the file is written (on the test's
+// tiny disk, where one is mounted): both ways of saving say which file and why, and
+// the earlier file stays byte for byte with nothing left beside it.
+TEST_F(EndToEnd, SavesThatMustFailSayWhyAndKeepTheEarlierFile) {
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
+    HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
+    ASSERT_NE(window, nullptr);
+    Activate();
+    Configure(1, 1, "");
+    const std::string earlier = "the earlier recording";
+
+    struct Case {
+        std::string what, folder;
+        bool readOnly;
+        std::wstring reason;
+    };
+    std::vector<Case> cases = {{"read-only", "C:\\Lr", true, L"The file is read-only."}};
+    const auto disk = EnvironmentText(L"LUMIGRAB_SMALL_DISK");
+    ULARGE_INTEGER free{}, total{};
+    if (disk && ::GetDiskFreeSpaceExW(disk->c_str(), &free, &total, nullptr) && total.QuadPart <= (1u << 20))
+        cases.push_back({"disk full", ui::Utf8(*disk) + "\\e2e 写真", false, ui::SystemMessage(ERROR_DISK_FULL)});
+    else
+        std::printf("no small disk mounted: the full-disk case is left out\n");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Scratch folder(c.folder);
+        const std::string target = folder / "Anne’s 写真.gif";
+        std::ofstream(PathOf(target), std::ios::binary) << earlier;
+        if (c.readOnly) ::SetFileAttributesW(PathOf(target).c_str(), FILE_ATTRIBUTE_READONLY);
+        if (c.what == "disk full") {
+            ::GetDiskFreeSpaceExW(folder.Path().c_str(), &free, &total, nullptr);
+            std::ofstream(folder.Path() / L"filler", std::ios::binary) << std::string(std::size_t(free.QuadPart), 'f');
+        }
+        const auto before = FilesIn(folder.Path());
+        const std::string failure = "Cannot create file " + target + "\r\n" + ui::Utf8(c.reason);
+
+        const auto question = CaptureAsked(target);
+        ASSERT_TRUE(question);
+        EXPECT_EQ(question->caption, "Confirmation");
+        remote::Answer(*question, IDYES);
+        auto box = remote::WaitForMessageBox(main, 15000);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, "Lumigrab");
+        EXPECT_EQ(box->text, failure);
+        remote::Answer(*box, IDOK);
+        EXPECT_TRUE(remote::WaitUntil([&] { return RunEnded(); }, 5000));
+
+        ::PostMessageW(Control("ImageGIF"), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        box = remote::WaitForMessageBox(main, 15000);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, failure);
+        remote::Answer(*box, IDOK);
+
+        EXPECT_EQ(wintest::ReadWholeFile(PathOf(target)), earlier);
+        EXPECT_EQ(FilesIn(folder.Path()), before);
+    }
+    standIn.Close(window);
 }
 
 }  // namespace

@@ -8,15 +8,15 @@
 
 namespace wintest {
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
+    if (!file) throw std::runtime_error("cannot read a file the test expected");
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
 }
 
-std::vector<gif::test::Shown> ComposeGifFile(const std::string& path) {
+std::vector<gif::test::Shown> ComposeGifFile(const std::filesystem::path& path) {
     return gif::test::Composite(gif::test::DecodeWithGiflib(ReadWholeFile(path)), gfx::Rgb{0, 0, 0});
 }
 

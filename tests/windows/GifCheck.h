@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for checking written GIF files against what was grabbed.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,10 @@
 
 namespace wintest {
 
-std::string ReadWholeFile(const std::string& path);
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 // The file decoded by giflib and composed frame by frame over a black backdrop.
-std::vector<gif::test::Shown> ComposeGifFile(const std::string& path);
+std::vector<gif::test::Shown> ComposeGifFile(const std::filesystem::path& path);
 
 // The colours a picture gets from a one-frame import with this reduction.
 std::vector<gfx::Rgb> ReducedPixels(gfx::Bitmap picture, gif::ReductionMethod reduction, gif::DitherKind dithering,

@@ -9,6 +9,7 @@
 #include "app/WindowsList.h"
 #include "core/CalculatorModel.h"
 #include "core/LcdGeometry.h"
+#include "ui/Unicode.h"
 
 namespace wintest {
 
@@ -26,10 +27,10 @@ public:
     int refreshes = 0;
 };
 
-// Types over the whole text of an edit box, a key at a time, as a user would.
+// Types over the whole text (UTF-8) of an edit box, a key at a time, as a user would.
 inline void TypeOver(HWND edit, const std::string& text) {
-    ::SendMessageA(edit, EM_SETSEL, 0, -1);
-    for (char ch : text) ::SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (const wchar_t unit : ui::Wide(text)) ::SendMessageW(edit, WM_CHAR, WPARAM(unit), 0);
 }
 
 // The stand-in as the entry's model, view and skin, showing `content`, advancing

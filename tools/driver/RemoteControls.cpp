@@ -1,5 +1,7 @@
 #include "tools/driver/RemoteControls.h"
 
+#include "ui/Unicode.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -49,17 +51,23 @@ HWND Control(HWND top, const std::string& name) {
 
 std::string TextOf(HWND window) {
     DWORD_PTR length = 0;
-    if (!::SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
-    std::string text(std::size_t(length) + 1, '\0');
+    if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+    std::wstring text(std::size_t(length) + 1, L'\0');
     DWORD_PTR copied = 0;
-    ::SendMessageTimeoutA(window, WM_GETTEXT, WPARAM(text.size()), reinterpret_cast<LPARAM>(text.data()),
+    ::SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(text.size()), reinterpret_cast<LPARAM>(text.data()),
                           SMTO_ABORTIFHUNG, 5000, &copied);
     text.resize(std::size_t(copied));
-    return text;
+    return ui::Utf8(text);
 }
 
 void SetText(HWND window, const std::string& text) {
-    ::SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    ::SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ui::Wide(text).c_str()));
+}
+
+bool TypeText(HWND box, const std::string& text) {
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    for (const wchar_t unit : ui::Wide(text)) ::PostMessageW(box, WM_CHAR, WPARAM(unit), 1);
+    return WaitUntil([&] { return TextOf(box) == text; }, 5000);
 }
 
 void SetSpinValue(HWND spinEdit, int value) {

@@ -17,8 +17,12 @@ HWND FindControl(HWND top, const std::string& name);
 // As FindControl, and throws when it is missing.
 HWND Control(HWND top, const std::string& name);
 
+// Texts are UTF-8.
 std::string TextOf(HWND window);
 void SetText(HWND window, const std::string& text);
+// Types over the whole text of an edit box one character at a time, through the
+// program's message queue as the keyboard does; true once the box shows the text.
+bool TypeText(HWND box, const std::string& text);
 // Types into a numeric spin edit's box.
 void SetSpinValue(HWND spinEdit, int value);
 void SelectItem(HWND combo, int index);

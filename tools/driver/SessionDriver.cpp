@@ -3,19 +3,18 @@
 // stopped by the hotkey. Prints the files it made Lumigrab write.
 //   SessionDriver <folder> <stem>    writes <folder>\<stem>-still.gif and -animation.gif
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/Version.h"
 #include "tools/driver/RemoteControls.h"
+#include "ui/FileSystem.h"
+#include "ui/Unicode.h"
 
 namespace {
-
-bool FileExists(const std::string& name) {
-    const DWORD attributes = ::GetFileAttributesA(name.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 int Fail(const std::string& why) {
     std::fprintf(stderr, "session: %s\n", why.c_str());
@@ -26,7 +25,7 @@ int Fail(const std::string& why) {
 bool WaitForSave(HWND main, HWND captureButton, const std::string& file, std::string& problem) {
     const bool saved = remote::WaitUntil(
         [&] {
-            return FileExists(file) && ::IsWindowEnabled(captureButton) && remote::TextOf(captureButton) == "Capture";
+            return ui::FileExists(ui::Wide(file)) && ::IsWindowEnabled(captureButton) && remote::TextOf(captureButton) == "Capture";
         },
         60000);
     if (saved) return true;
@@ -41,9 +40,13 @@ bool WaitForSave(HWND main, HWND captureButton, const std::string& file, std::st
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) return Fail("usage: SessionDriver <folder> <stem>");
-    const std::string folder = argv[1], stem = argv[2];
+int main() {
+    // The arguments as typed, whatever the code page.
+    int argc = 0;
+    const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> argv(::CommandLineToArgvW(::GetCommandLineW(), &argc),
+                                                                 &::LocalFree);
+    if (!argv || argc != 3) return Fail("usage: SessionDriver <folder> <stem>");
+    const std::string folder = ui::Utf8(argv.get()[1]), stem = ui::Utf8(argv.get()[2]);
     try {
         HWND main = remote::WaitForTopWindow("Lumigrab - Version " LUMIGRAB_VERSION);
         if (!main) return Fail("Lumigrab's window did not appear");

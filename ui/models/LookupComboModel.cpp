@@ -14,6 +14,9 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 constexpr int kVkDown = 0x28;
 
+// The second and later bytes of a character in UTF-8.
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
@@ -93,7 +96,16 @@ void LookupComboModel::DeleteSelection() {
 
 void LookupComboModel::TypeChar(char ch) {
     text_.replace(selStart_, selLength_, 1, ch);
-    ++selStart_;
+    Typed(1);
+}
+
+void LookupComboModel::TypeText(std::string_view character) {
+    text_.replace(selStart_, selLength_, character.data(), character.size());
+    Typed(character.size());
+}
+
+void LookupComboModel::Typed(std::size_t length) {
+    selStart_ += length;
     selLength_ = 0;
     // Completion only when the caret ends the text; typing inside a word keeps it as typed.
     if (selStart_ == text_.size()) {
@@ -124,8 +136,10 @@ void LookupComboModel::Complete() {
 void LookupComboModel::Backspace() {
     if (selLength_ == 0) {
         if (selStart_ == 0) return;
-        --selStart_;
-        selLength_ = 1;
+        do {
+            --selStart_;
+            ++selLength_;
+        } while (selStart_ > 0 && IsContinuation(text_[selStart_]));
     }
     DeleteSelection();
     SyncItemIndexToText();
@@ -134,7 +148,9 @@ void LookupComboModel::Backspace() {
 void LookupComboModel::DeleteForward() {
     if (selLength_ == 0) {
         if (selStart_ >= text_.size()) return;
-        selLength_ = 1;
+        do {
+            ++selLength_;
+        } while (selStart_ + selLength_ < text_.size() && IsContinuation(text_[selStart_ + selLength_]));
     }
     DeleteSelection();
     SyncItemIndexToText();

@@ -1,6 +1,7 @@
 #pragma once
 // The state of the auto-completing, sorted combo box, without a window.
 //
+// Texts are UTF-8; positions count bytes and editing keeps whole characters.
 // Items stay sorted without regard to case; look-ups by text ignore case.
 // Editing:   Enter() when the box takes the focus; TypeChar, Backspace, DeleteForward,
 //            SetSelection as the user edits; Escape() puts back the text from Enter().
@@ -44,6 +45,8 @@ public:
     // The user's editing.
     void Enter();
     void TypeChar(char ch);
+    // One typed character, however many bytes it takes.
+    void TypeText(std::string_view character);
     void Backspace();
     void DeleteForward();
     void Escape();
@@ -60,6 +63,8 @@ public:
 
 private:
     void DeleteSelection();
+    // After a character went in at the selection: the caret behind it, then completion.
+    void Typed(std::size_t length);
     void Complete();
     void SyncItemIndexToText();
     void SnapToItem();

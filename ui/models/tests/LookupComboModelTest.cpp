@@ -87,6 +87,26 @@ TEST_F(LookupCombo, BackspaceRemovesTheCompletedTailWithoutCompletingAgain) {
     EXPECT_EQ(box.ItemIndex(), std::nullopt);
 }
 
+// Characters of several bytes are typed, completed and deleted whole.
+TEST_F(LookupCombo, EditingKeepsWholeCharacters) {
+    box.AddItem("\u00c9T\u00c9 \u5199\u771f");
+    box.Enter();
+    box.TypeText("\u00c9");
+    EXPECT_EQ(box.Text(), "\u00c9T\u00c9 \u5199\u771f");
+    EXPECT_EQ(Selected(), "T\u00c9 \u5199\u771f");
+    box.SetSelection(box.Text().size(), 0);
+    box.Backspace();
+    EXPECT_EQ(box.Text(), "\u00c9T\u00c9 \u5199");
+    box.SetSelection(0, 0);
+    box.DeleteForward();
+    EXPECT_EQ(box.Text(), "T\u00c9 \u5199");
+    box.SetSelection(1, 0);
+    box.DeleteForward();
+    EXPECT_EQ(box.Text(), "T \u5199");
+    box.TypeText("\u8868");
+    EXPECT_EQ(box.Text(), "T\u8868 \u5199");
+}
+
 TEST_F(LookupCombo, EscapeRestoresTheTextFromEntry) {
     box.SetItemIndex(2);
     box.Enter();
