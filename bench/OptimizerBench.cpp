@@ -55,11 +55,13 @@ double PeakMiB() {
     return 0;
 }
 
+// Resident memory of the heap and other private mappings, in MiB: the program's code,
+// read in from its file as it first runs, is not what a recording holds.
 double CurrentMiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) / 1024.0;
     return 0;
 }
 
@@ -144,7 +146,7 @@ int RunOne(int frames, int width, int height, bool withGifsicle) {
     const auto ourSize = fs::file_size(ours);
 
     std::printf("%5d frames %3dx%-3d  unify %6.3f s  compact %6.3f s  write %6.3f s  total %6.3f s (wall %6.3f)  "
-                "frames left %5d  memory %6.1f MiB before (%.2f bytes per recorded pixel), peak %6.1f MiB  "
+                "frames left %5d  memory %6.1f MiB before (%.3f bytes per recorded pixel), peak %6.1f MiB  "
                 "file %8ju bytes",
                 frames, width, height, cpu1 - cpu0, cpu2 - cpu1, cpu3 - cpu2, cpu3 - cpu0, wall3 - wall0,
                 image.Images().Count(), before, BytesPerPixel(before - empty, frames, width, height), peak,
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
 
     const bool quick = std::find(args.begin(), args.end(), "--quick") != args.end();
     std::printf("Unify + compact (TrimBorders, MaskUnchanged) + write, CPU time of the working thread;\n"
-                "memory before: resident memory once the frames are in, and what the recording added per pixel;\n"
+                "memory before: private resident memory once the frames are in, and what the recording added per pixel;\n"
                 "gifsicle -O3 on the same frames written uncompacted, CPU time of the child.\n");
     std::fflush(stdout);
     const int counts[] = {100, 1000, 3000};

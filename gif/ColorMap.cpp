@@ -14,10 +14,18 @@ int IndexBits(int count) {
     return bits;
 }
 
+std::vector<gfx::Rgb>& TGIFColorMap::Writable() {
+    if (!storage_)
+        storage_ = std::make_shared<std::vector<gfx::Rgb>>();
+    else if (storage_.use_count() > 1)
+        storage_ = std::make_shared<std::vector<gfx::Rgb>>(*storage_);
+    return *storage_;
+}
+
 int TGIFColorMap::AppendColor(gfx::Color color) {
     if (count_ >= kMaxColors) throw GIFException(msg::ColorTableOverflow);
     if (count_ >= Capacity()) EnsureCapacity(count_ + 1);
-    storage_[std::size_t(count_)] = gfx::Rgb::FromColor(color);
+    Writable()[std::size_t(count_)] = gfx::Rgb::FromColor(color);
     ++count_;
     sorted_ = false;
     TableChanged();
@@ -26,12 +34,13 @@ int TGIFColorMap::AppendColor(gfx::Color color) {
 
 int TGIFColorMap::FindColor(gfx::Color color) const {
     const gfx::Rgb wanted = gfx::Rgb::FromColor(color);
+    const std::span<const gfx::Rgb> entries = Entries();
     if (sorted_) {
         for (int i = 0; i < count_; ++i)
-            if (storage_[std::size_t(i)] == wanted) return i;
+            if (entries[std::size_t(i)] == wanted) return i;
     } else {
         for (int i = count_ - 1; i >= 0; --i)
-            if (storage_[std::size_t(i)] == wanted) return i;
+            if (entries[std::size_t(i)] == wanted) return i;
     }
     return -1;
 }
@@ -43,7 +52,8 @@ int TGIFColorMap::AppendUniqueColor(gfx::Color color) {
 
 void TGIFColorMap::RemoveColor(int index) {
     if (index < 0 || index >= count_) throw GIFException(msg::InvalidColorIndex);
-    std::copy(storage_.begin() + index + 1, storage_.begin() + count_, storage_.begin() + index);
+    std::vector<gfx::Rgb>& entries = Writable();
+    std::copy(entries.begin() + index + 1, entries.begin() + count_, entries.begin() + index);
     --count_;
     sorted_ = false;
     TableChanged();
@@ -55,19 +65,18 @@ gfx::Color TGIFColorMap::ColorAt(int index) {
         if (count_ == 0) throw GIFException(msg::ColorTableEmpty);
         index = 0;
     }
-    return storage_[std::size_t(index)].ToColor();
+    return Entries()[std::size_t(index)].ToColor();
 }
 
 void TGIFColorMap::EnsureCapacity(int count) {
     if (count < Capacity()) return;
     int capacity = count <= 16 ? 16 : (count + 31) / 32 * 32;
     capacity = std::min(capacity, kMaxColors);
-    storage_.resize(std::size_t(capacity));
+    Writable().resize(std::size_t(capacity));
 }
 
 void TGIFColorMap::Clear() {
-    storage_.clear();
-    storage_.shrink_to_fit();
+    storage_.reset();
     count_ = 0;
     sorted_ = false;
 }
@@ -80,12 +89,19 @@ void TGIFColorMap::Assign(const TGIFColorMap& source) {
     TableChanged();
 }
 
+void TGIFColorMap::ShareIfEqual(const TGIFColorMap& other) {
+    if (storage_ == other.storage_ || count_ != other.count_ || sorted_ != other.sorted_ ||
+        !std::ranges::equal(Entries(), other.Entries()))
+        return;
+    storage_ = other.storage_;
+}
+
 void TGIFColorMap::WriteTable(std::ostream& stream, int bits) const {
     if (count_ == 0) return;
     const int entries = std::max(count_, 1 << std::clamp(bits, 0, 8));
     std::vector<char> bytes(std::size_t(entries) * 3, 0);
     for (int i = 0; i < count_; ++i) {
-        const gfx::Rgb& c = storage_[std::size_t(i)];
+        const gfx::Rgb& c = Entries()[std::size_t(i)];
         bytes[std::size_t(i) * 3] = char(c.red);
         bytes[std::size_t(i) * 3 + 1] = char(c.green);
         bytes[std::size_t(i) * 3 + 2] = char(c.blue);
@@ -103,7 +119,7 @@ void TGIFColorMap::Load(std::span<const gfx::Rgb> colors) {
     if (colors.size() > std::size_t(kMaxColors)) throw GIFException(msg::ColorTableOverflow);
     if (colors.empty()) return;
     EnsureCapacity(int(colors.size()));
-    std::copy(colors.begin(), colors.end(), storage_.begin());
+    std::copy(colors.begin(), colors.end(), Writable().begin());
     count_ = int(colors.size());
     TableChanged();
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,10 +36,12 @@ public:
     virtual ~TGIFColorMap() = default;
 
     int Count() const { return count_; }
-    int Capacity() const { return int(storage_.size()); }
+    int Capacity() const { return storage_ ? int(storage_->size()) : 0; }
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted) { sorted_ = sorted; }
-    std::span<const gfx::Rgb> Entries() const { return {storage_.data(), std::size_t(count_)}; }
+    std::span<const gfx::Rgb> Entries() const {
+        return storage_ ? std::span<const gfx::Rgb>(storage_->data(), std::size_t(count_)) : std::span<const gfx::Rgb>();
+    }
     // IndexBits of the count: the bits a pixel of this table needs.
     int Bits() const { return IndexBits(count_); }
 
@@ -52,6 +55,10 @@ public:
     void Clear();
     // Copies count, capacity, sorted flag and entries.
     void Assign(const TGIFColorMap& source);
+    // Where `other` holds the same entries and sorted flag, this table keeps its entries
+    // in the same memory from now on, until either table changes: a recording's frames
+    // mostly carry one table each, and mostly the same one.
+    void ShareIfEqual(const TGIFColorMap& other);
 
     // The entries, then zero triples up to 2^bits entries; nothing for an empty table.
     void WriteTable(std::ostream& stream, int bits) const;
@@ -79,8 +86,10 @@ public:
 
 private:
     void Load(std::span<const gfx::Rgb> colors);
+    // The entries to change, no longer shared with another table.
+    std::vector<gfx::Rgb>& Writable();
 
-    std::vector<gfx::Rgb> storage_;  // capacity entries
+    std::shared_ptr<std::vector<gfx::Rgb>> storage_;  // capacity entries, maybe shared; none when empty
     int count_ = 0;
     bool sorted_ = false;
 };

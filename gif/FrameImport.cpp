@@ -128,6 +128,10 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
     } else {
         ImportConverted(frame, source, progress);
     }
+    // A recording's frames mostly carry the same table as the frame before.
+    const TGIFImageList& frames = image.Images();
+    if (!frames.Empty() && &frames[frames.Count() - 1] != &frame)
+        frame.ColorMap().ShareIfEqual(frames[frames.Count() - 1].ColorMap());
     progress.Complete();
 }
 
