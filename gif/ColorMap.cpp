@@ -150,23 +150,6 @@ void TGIFGlobalColorMap::ReportWarning(const std::string& message) { header_.Rep
 
 namespace {
 
-template <class Frames, class Visit>
-void ForFramesUsing(Frames& frames, const TGIFColorMap& table, Visit visit) {
-    for (int i = 0; i < frames.Count(); ++i)
-        if (&frames[i].ActiveTable() == &table) visit(frames[i]);
-}
-
-void CountInto(std::vector<TUsageRecord>& records, std::span<const std::uint8_t> pixels) {
-    for (std::uint8_t p : pixels)
-        if (p < records.size()) ++records[p].count;
-}
-
-std::vector<TUsageRecord> EmptyRecords(int count) {
-    std::vector<TUsageRecord> records(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) records[std::size_t(i)].index = i;
-    return records;
-}
-
 void Remap(TGIFSubImage& frame, std::span<const std::uint8_t, 256> translation) {
     for (std::uint8_t& p : frame.Data()) p = translation[p];
     if (frame.Transparent() && frame.GraphicControlExtension())
@@ -175,16 +158,25 @@ void Remap(TGIFSubImage& frame, std::span<const std::uint8_t, 256> translation) 
 
 }  // namespace
 
-std::vector<TUsageRecord> TGIFGlobalColorMap::CountUsage() const {
-    std::vector<TUsageRecord> records = EmptyRecords(Count());
-    if (TGIFImage* image = header_.Image())
-        ForFramesUsing(image->Images(), *this, [&](TGIFSubImage& f) { CountInto(records, f.Data()); });
+std::vector<TUsageRecord> TGIFColorMap::CountUsage() const {
+    std::vector<TUsageRecord> records(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) records[std::size_t(i)].index = i;
+    for (const TGIFSubImage* frame : FramesUsing())
+        for (std::uint8_t p : frame->Data())
+            if (p < records.size()) ++records[p].count;
     return records;
 }
 
-void TGIFGlobalColorMap::RemapPixels(std::span<const std::uint8_t, 256> translation) {
+void TGIFColorMap::RemapPixels(std::span<const std::uint8_t, 256> translation) {
+    for (TGIFSubImage* frame : FramesUsing()) Remap(*frame, translation);
+}
+
+std::vector<TGIFSubImage*> TGIFGlobalColorMap::FramesUsing() const {
+    std::vector<TGIFSubImage*> frames;
     if (TGIFImage* image = header_.Image())
-        ForFramesUsing(image->Images(), *this, [&](TGIFSubImage& f) { Remap(f, translation); });
+        for (int i = 0; i < image->Images().Count(); ++i)
+            if (&image->Images()[i].ActiveTable() == this) frames.push_back(&image->Images()[i]);
+    return frames;
 }
 
 void TGIFGlobalColorMap::TableChanged() {
@@ -199,13 +191,7 @@ void TGIFGlobalColorMap::TableChanged() {
 
 void TGIFLocalColorMap::ReportWarning(const std::string& message) { frame_.ReportWarning(message); }
 
-std::vector<TUsageRecord> TGIFLocalColorMap::CountUsage() const {
-    std::vector<TUsageRecord> records = EmptyRecords(Count());
-    CountInto(records, frame_.Data());
-    return records;
-}
-
-void TGIFLocalColorMap::RemapPixels(std::span<const std::uint8_t, 256> translation) { Remap(frame_, translation); }
+std::vector<TGIFSubImage*> TGIFLocalColorMap::FramesUsing() const { return {&frame_}; }
 
 void TGIFLocalColorMap::TableChanged() {
     if (TGIFImage* image = frame_.Image()) {

@@ -72,10 +72,12 @@ public:
     void FromDibColors(std::span<const gfx::Rgb> bitmapColors);
 
     virtual void ReportWarning(const std::string& message) = 0;
+    // The frames whose pixels index this table.
+    virtual std::vector<TGIFSubImage*> FramesUsing() const = 0;
     // One record per entry, counting the pixels of the frames that use this table.
-    virtual std::vector<TUsageRecord> CountUsage() const = 0;
+    std::vector<TUsageRecord> CountUsage() const;
     // Rewrites every pixel p of the frames that use this table to translation[p].
-    virtual void RemapPixels(std::span<const std::uint8_t, 256> translation) = 0;
+    void RemapPixels(std::span<const std::uint8_t, 256> translation);
     // Orders the entries by descending use and drops those no pixel uses (SortTablesByUse.cpp).
     virtual void SortByUse();
     // Entry i becomes entry translation[i], and the pixels of the frames that use the
@@ -100,8 +102,8 @@ public:
     TGIFHeader& Header() const { return header_; }
 
     void ReportWarning(const std::string& message) override;
-    std::vector<TUsageRecord> CountUsage() const override;
-    void RemapPixels(std::span<const std::uint8_t, 256> translation) override;
+    // The frames without a table of their own.
+    std::vector<TGIFSubImage*> FramesUsing() const override;
     // Nothing while the image has no frames.
     void SortByUse() override;
     void TableChanged() override;
@@ -116,8 +118,8 @@ public:
     TGIFSubImage& Frame() const { return frame_; }
 
     void ReportWarning(const std::string& message) override;
-    std::vector<TUsageRecord> CountUsage() const override;
-    void RemapPixels(std::span<const std::uint8_t, 256> translation) override;
+    // Its own frame.
+    std::vector<TGIFSubImage*> FramesUsing() const override;
     void TableChanged() override;
 
 private:
