@@ -156,6 +156,12 @@ int AddCapturedFrame(TGIFImage& image, gfx::Bitmap& bitmap, bool transparent, in
     return index;
 }
 
+void CompactRecording(TGIFImage& image) {
+    image.UnifyColorTables();
+    image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
+                        DitherKind::NearestColor, 0);
+}
+
 int BottomLeftIndex(TGIFSubImage& frame) { return frame.FramePixel(0, frame.Height() - 1); }
 
 }  // namespace gif
