@@ -410,7 +410,7 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
             level = int(chosen);
         }
         int error[3];
-        const std::ptrdiff_t farLevel = (kHalf - kAhead2 * level) * kMultiplier;
+        const std::ptrdiff_t farLevel = kHalf * kMultiplier - kAhead2 * kMultiplier * level;
         // The spare entries beyond the row's end make carried[Step] safe to read.
         for (int c = 0; c < 3; ++c) {
             error[c] = tables.value[std::size_t(u[c])] - level;
