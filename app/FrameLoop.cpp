@@ -72,10 +72,6 @@ FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper) {
     return result;
 }
 
-void CompactCapture(gif::TGIFImage& image) {
-    image.UnifyColorTables();
-    image.CompactFrames(gif::compact::TrimBorders | gif::compact::MaskUnchanged, gif::ReductionMethod::NoReduction,
-                        gif::DitherKind::NearestColor, 0);
-}
+void CompactCapture(gif::TGIFImage& image) { gif::CompactRecording(image); }
 
 }  // namespace app

@@ -1,8 +1,12 @@
-// The end of a recording: unify the colour tables, compact the frames and write the
-// file, for LCD-like animations of the sizes the emulator shows, next to what
+// The end of a recording: compact the frames (one global table, then each frame cut to
+// what changed), copy the image for the picture view, render its first frame and write
+// the file, for LCD-like animations of the sizes the emulator shows, next to what
 // gifsicle -O3 makes of the same frames written without compaction.
 //
-//   optimizer_bench [--quick] [--no-gifsicle]
+//   optimizer_bench [--quick] [--no-gifsicle] [--jjn]
+//
+// --jjn imports the frames with Jarvis, Judice and Ninke diffusion instead of the
+// nearest grey.
 //
 // Every animation is measured in a process of its own (the program starts itself
 // with --one), so that its peak memory is its own.
@@ -24,6 +28,7 @@
 #include "testsupport/TestPictures.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
+#include "gif/Renderer.h"
 
 namespace {
 
@@ -55,11 +60,13 @@ double PeakMiB() {
     return 0;
 }
 
+// Resident memory of the heap and other private mappings, in MiB: the program's code,
+// read in from its file as it first runs, is not what a recording holds.
 double CurrentMiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) / 1024.0;
     return 0;
 }
 
@@ -114,14 +121,14 @@ private:
     bool cursorOn_ = false;
 };
 
-int RunOne(int frames, int width, int height, bool withGifsicle) {
+int RunOne(int frames, int width, int height, bool withGifsicle, bool jjn) {
     const std::string stem = "/tmp/lumigrab_opt_" + std::to_string(getpid());
     const std::string raw = stem + "_raw.gif", ours = stem + "_ours.gif", theirs = stem + "_gifsicle.gif";
 
     // The frames as a capture run imports them: grey shades, nearest colour.
     gif::TGIFImage image;
     image.Reduction = gif::ReductionMethod::GrayShades;
-    image.Dithering = gif::DitherKind::NearestColor;
+    image.Dithering = jjn ? gif::DitherKind::JarvisJudiceNinkeDiffusion : gif::DitherKind::NearestColor;
     LcdRecording recording(width, height);
     const double empty = CurrentMiB();
     for (int i = 0; i < frames; ++i) {
@@ -133,20 +140,24 @@ int RunOne(int frames, int width, int height, bool withGifsicle) {
     const double before = CurrentMiB();
     ResetPeak();
     const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
-    image.UnifyColorTables();
+    gif::CompactRecording(image);
     const double cpu1 = ThreadSeconds();
-    image.CompactFrames(gif::compact::TrimBorders | gif::compact::MaskUnchanged, gif::ReductionMethod::NoReduction,
-                        gif::DitherKind::NearestColor, 0);
+    gif::TGIFImage shown;
+    shown.GifCopy(image);
     const double cpu2 = ThreadSeconds();
-    image.SaveToFile(ours);
-    const double cpu3 = ThreadSeconds(), wall3 = WallSeconds();
+    gif::TGIFRenderer renderer(shown, gfx::kWhite);
+    renderer.Seek(0);
+    const double cpu3 = ThreadSeconds();
+    shown.SaveToFile(ours);
+    const double cpu4 = ThreadSeconds(), wall4 = WallSeconds();
     const double peak = PeakMiB();
     const auto ourSize = fs::file_size(ours);
 
-    std::printf("%5d frames %3dx%-3d  unify %6.3f s  compact %6.3f s  write %6.3f s  total %6.3f s (wall %6.3f)  "
-                "frames left %5d  memory %6.1f MiB before (%.2f bytes per recorded pixel), peak %6.1f MiB  "
-                "file %8ju bytes",
-                frames, width, height, cpu1 - cpu0, cpu2 - cpu1, cpu3 - cpu2, cpu3 - cpu0, wall3 - wall0,
+    std::printf("%5d frames %3dx%-3d%s  compact %6.3f s  copy %6.3f s  first picture %6.3f s  write %6.3f s  "
+                "total %6.3f s (wall %6.3f)  frames left %5d  memory %6.1f MiB before (%.3f bytes per recorded "
+                "pixel), peak %6.1f MiB  file %8ju bytes",
+                frames, width, height, jjn ? " JJN" : "", cpu1 - cpu0, cpu2 - cpu1, cpu3 - cpu2, cpu4 - cpu3,
+                cpu4 - cpu0, wall4 - wall0,
                 image.Images().Count(), before, BytesPerPixel(before - empty, frames, width, height), peak,
                 std::uintmax_t(ourSize));
     if (withGifsicle) {
@@ -161,7 +172,7 @@ int RunOne(int frames, int width, int height, bool withGifsicle) {
             std::printf("\n      gifsicle -O3: %6.3f s (wall %6.3f), file %8ju bytes (raw %ju)  ->  time ratio %.2f, "
                         "size ratio %.3f",
                         gifsicleCpu, gifsicleWall, std::uintmax_t(theirSize), std::uintmax_t(fs::file_size(raw)),
-                        (cpu3 - cpu0) / gifsicleCpu, double(ourSize) / double(theirSize));
+                        (cpu4 - cpu0) / gifsicleCpu, double(ourSize) / double(theirSize));
         }
     }
     std::printf("\n");
@@ -174,13 +185,15 @@ int RunOne(int frames, int width, int height, bool withGifsicle) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const bool withGifsicle = std::find(args.begin(), args.end(), "--no-gifsicle") == args.end();
+    const auto has = [&](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+    const bool withGifsicle = !has("--no-gifsicle"), jjn = has("--jjn");
     if (args.size() >= 4 && args[0] == "--one")
-        return RunOne(std::stoi(args[1]), std::stoi(args[2]), std::stoi(args[3]), withGifsicle);
+        return RunOne(std::stoi(args[1]), std::stoi(args[2]), std::stoi(args[3]), withGifsicle, jjn);
 
-    const bool quick = std::find(args.begin(), args.end(), "--quick") != args.end();
-    std::printf("Unify + compact (TrimBorders, MaskUnchanged) + write, CPU time of the working thread;\n"
-                "memory before: resident memory once the frames are in, and what the recording added per pixel;\n"
+    const bool quick = has("--quick");
+    std::printf("Compact (one table, TrimBorders, MaskUnchanged) + copy for the view + its first picture + write,\n"
+                "CPU time of the working thread;\n"
+                "memory before: private resident memory once the frames are in, and what the recording added per pixel;\n"
                 "gifsicle -O3 on the same frames written uncompacted, CPU time of the child.\n");
     std::fflush(stdout);
     const int counts[] = {100, 1000, 3000};
@@ -190,7 +203,7 @@ int main(int argc, char** argv) {
             if (quick && frames > 100) continue;
             const std::string command = std::string(argv[0]) + " --one " + std::to_string(frames) + " " +
                                         std::to_string(size[0]) + " " + std::to_string(size[1]) +
-                                        (withGifsicle ? "" : " --no-gifsicle");
+                                        (withGifsicle ? "" : " --no-gifsicle") + (jjn ? " --jjn" : "");
             std::fflush(stdout);
             if (std::system(command.c_str()) != 0) return 1;
         }

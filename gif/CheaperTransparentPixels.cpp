@@ -14,6 +14,7 @@
 #include "gif/ColorKeys.h"
 #include "gif/GIFImage.h"
 #include "gif/PixelScan.h"
+#include "gif/ScreenReplay.h"
 
 namespace gif {
 namespace {
@@ -121,7 +122,7 @@ constexpr std::size_t kWayCount = std::size(kWays);
 
 void ChooseCheaperTransparentPixels(TGIFImage& image) {
     const int width = image.Width(), height = image.Height();
-    std::vector<std::uint32_t> screen(std::size_t(width) * std::size_t(height), kUnknownColor);
+    TScreenReplay screen(width, height, kUnknownColor);
     TGIFImageList& frames = image.Images();
     const int imageBits = image.ImageBits();
     // Every way is followed row by row until it is clearly behind the best; the cheapest is kept.
@@ -131,10 +132,6 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
     for (int k = 0; k < frames.Count(); ++k) {
         TGIFSubImage& frame = frames[k];
         if (frame.IsEmpty()) continue;
-        const Disposal disposal = DisposalOf(frame);
-        std::vector<std::uint32_t> beforeFrame;
-        if (disposal == Disposal::RestorePrevious) beforeFrame = screen;
-
         const TGIFColorMap& table = frame.ActiveTable();
         const ColorKeys keys = KeysOf(table, 1);
         const bool transparent = frame.Transparent();
@@ -153,7 +150,7 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             for (int y = 0; y < frame.Height(); ++y) {
                 const std::size_t at = std::size_t(y) * std::size_t(w);
                 const std::uint8_t* row = frame.Data().data() + at;
-                const std::uint32_t* shown = screen.data() + std::size_t(frame.Top() + y) * std::size_t(width) + frame.Left();
+                const std::uint32_t* shown = screen.Row(frame.Top() + y).data() + frame.Left();
                 std::uint8_t* instead = either.data() + at;
                 for (int x = 0; x < w; ++x) {
                     const int below = row[x] == t && shown[x] != kUnknownColor ? indexOf(shown[x]) : -1;
@@ -197,19 +194,8 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             const auto& chosen = ways[best].Pixels();
             std::copy(chosen.begin(), chosen.end(), frame.Data().begin());
         }
-        for (int y = frame.Top(); y < bottom; ++y) {
-            const std::uint8_t* row = frame.Data().data() + std::size_t(y - frame.Top()) * std::size_t(frame.Width());
-            std::uint32_t* shown = screen.data() + std::size_t(y) * std::size_t(width);
-            for (int x = frame.Left(); x < right; ++x)
-                if (row[x - frame.Left()] != t) shown[x] = keys[row[x - frame.Left()]];
-        }
-        if (disposal == Disposal::RestoreBackground) {
-            for (int y = frame.Top(); y < bottom; ++y)
-                std::fill_n(screen.data() + std::size_t(y) * std::size_t(width) + frame.Left(), right - frame.Left(),
-                            kUnknownColor);
-        } else if (disposal == Disposal::RestorePrevious) {
-            screen = std::move(beforeFrame);
-        }
+        screen.Draw(frame, keys, t);
+        screen.Dispose(frame);
     }
 }
 

@@ -14,10 +14,18 @@ int IndexBits(int count) {
     return bits;
 }
 
+std::vector<gfx::Rgb>& TGIFColorMap::Writable() {
+    if (!storage_)
+        storage_ = std::make_shared<std::vector<gfx::Rgb>>();
+    else if (storage_.use_count() > 1)
+        storage_ = std::make_shared<std::vector<gfx::Rgb>>(*storage_);
+    return *storage_;
+}
+
 int TGIFColorMap::AppendColor(gfx::Color color) {
     if (count_ >= kMaxColors) throw GIFException(msg::ColorTableOverflow);
     if (count_ >= Capacity()) EnsureCapacity(count_ + 1);
-    storage_[std::size_t(count_)] = gfx::Rgb::FromColor(color);
+    Writable()[std::size_t(count_)] = gfx::Rgb::FromColor(color);
     ++count_;
     sorted_ = false;
     TableChanged();
@@ -26,12 +34,13 @@ int TGIFColorMap::AppendColor(gfx::Color color) {
 
 int TGIFColorMap::FindColor(gfx::Color color) const {
     const gfx::Rgb wanted = gfx::Rgb::FromColor(color);
+    const std::span<const gfx::Rgb> entries = Entries();
     if (sorted_) {
         for (int i = 0; i < count_; ++i)
-            if (storage_[std::size_t(i)] == wanted) return i;
+            if (entries[std::size_t(i)] == wanted) return i;
     } else {
         for (int i = count_ - 1; i >= 0; --i)
-            if (storage_[std::size_t(i)] == wanted) return i;
+            if (entries[std::size_t(i)] == wanted) return i;
     }
     return -1;
 }
@@ -43,7 +52,8 @@ int TGIFColorMap::AppendUniqueColor(gfx::Color color) {
 
 void TGIFColorMap::RemoveColor(int index) {
     if (index < 0 || index >= count_) throw GIFException(msg::InvalidColorIndex);
-    std::copy(storage_.begin() + index + 1, storage_.begin() + count_, storage_.begin() + index);
+    std::vector<gfx::Rgb>& entries = Writable();
+    std::copy(entries.begin() + index + 1, entries.begin() + count_, entries.begin() + index);
     --count_;
     sorted_ = false;
     TableChanged();
@@ -55,19 +65,18 @@ gfx::Color TGIFColorMap::ColorAt(int index) {
         if (count_ == 0) throw GIFException(msg::ColorTableEmpty);
         index = 0;
     }
-    return storage_[std::size_t(index)].ToColor();
+    return Entries()[std::size_t(index)].ToColor();
 }
 
 void TGIFColorMap::EnsureCapacity(int count) {
     if (count < Capacity()) return;
     int capacity = count <= 16 ? 16 : (count + 31) / 32 * 32;
     capacity = std::min(capacity, kMaxColors);
-    storage_.resize(std::size_t(capacity));
+    Writable().resize(std::size_t(capacity));
 }
 
 void TGIFColorMap::Clear() {
-    storage_.clear();
-    storage_.shrink_to_fit();
+    storage_.reset();
     count_ = 0;
     sorted_ = false;
 }
@@ -80,12 +89,19 @@ void TGIFColorMap::Assign(const TGIFColorMap& source) {
     TableChanged();
 }
 
+void TGIFColorMap::ShareIfEqual(const TGIFColorMap& other) {
+    if (storage_ == other.storage_ || count_ != other.count_ || sorted_ != other.sorted_ ||
+        !std::ranges::equal(Entries(), other.Entries()))
+        return;
+    storage_ = other.storage_;
+}
+
 void TGIFColorMap::WriteTable(std::ostream& stream, int bits) const {
     if (count_ == 0) return;
     const int entries = std::max(count_, 1 << std::clamp(bits, 0, 8));
     std::vector<char> bytes(std::size_t(entries) * 3, 0);
     for (int i = 0; i < count_; ++i) {
-        const gfx::Rgb& c = storage_[std::size_t(i)];
+        const gfx::Rgb& c = Entries()[std::size_t(i)];
         bytes[std::size_t(i) * 3] = char(c.red);
         bytes[std::size_t(i) * 3 + 1] = char(c.green);
         bytes[std::size_t(i) * 3 + 2] = char(c.blue);
@@ -103,7 +119,7 @@ void TGIFColorMap::Load(std::span<const gfx::Rgb> colors) {
     if (colors.size() > std::size_t(kMaxColors)) throw GIFException(msg::ColorTableOverflow);
     if (colors.empty()) return;
     EnsureCapacity(int(colors.size()));
-    std::copy(colors.begin(), colors.end(), storage_.begin());
+    std::copy(colors.begin(), colors.end(), Writable().begin());
     count_ = int(colors.size());
     TableChanged();
 }
@@ -134,23 +150,6 @@ void TGIFGlobalColorMap::ReportWarning(const std::string& message) { header_.Rep
 
 namespace {
 
-template <class Frames, class Visit>
-void ForFramesUsing(Frames& frames, const TGIFColorMap& table, Visit visit) {
-    for (int i = 0; i < frames.Count(); ++i)
-        if (&frames[i].ActiveTable() == &table) visit(frames[i]);
-}
-
-void CountInto(std::vector<TUsageRecord>& records, std::span<const std::uint8_t> pixels) {
-    for (std::uint8_t p : pixels)
-        if (p < records.size()) ++records[p].count;
-}
-
-std::vector<TUsageRecord> EmptyRecords(int count) {
-    std::vector<TUsageRecord> records(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) records[std::size_t(i)].index = i;
-    return records;
-}
-
 void Remap(TGIFSubImage& frame, std::span<const std::uint8_t, 256> translation) {
     for (std::uint8_t& p : frame.Data()) p = translation[p];
     if (frame.Transparent() && frame.GraphicControlExtension())
@@ -159,16 +158,25 @@ void Remap(TGIFSubImage& frame, std::span<const std::uint8_t, 256> translation) 
 
 }  // namespace
 
-std::vector<TUsageRecord> TGIFGlobalColorMap::CountUsage() const {
-    std::vector<TUsageRecord> records = EmptyRecords(Count());
-    if (TGIFImage* image = header_.Image())
-        ForFramesUsing(image->Images(), *this, [&](TGIFSubImage& f) { CountInto(records, f.Data()); });
+std::vector<TUsageRecord> TGIFColorMap::CountUsage() const {
+    std::vector<TUsageRecord> records(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) records[std::size_t(i)].index = i;
+    for (const TGIFSubImage* frame : FramesUsing())
+        for (std::uint8_t p : frame->Data())
+            if (p < records.size()) ++records[p].count;
     return records;
 }
 
-void TGIFGlobalColorMap::RemapPixels(std::span<const std::uint8_t, 256> translation) {
+void TGIFColorMap::RemapPixels(std::span<const std::uint8_t, 256> translation) {
+    for (TGIFSubImage* frame : FramesUsing()) Remap(*frame, translation);
+}
+
+std::vector<TGIFSubImage*> TGIFGlobalColorMap::FramesUsing() const {
+    std::vector<TGIFSubImage*> frames;
     if (TGIFImage* image = header_.Image())
-        ForFramesUsing(image->Images(), *this, [&](TGIFSubImage& f) { Remap(f, translation); });
+        for (int i = 0; i < image->Images().Count(); ++i)
+            if (&image->Images()[i].ActiveTable() == this) frames.push_back(&image->Images()[i]);
+    return frames;
 }
 
 void TGIFGlobalColorMap::TableChanged() {
@@ -183,13 +191,7 @@ void TGIFGlobalColorMap::TableChanged() {
 
 void TGIFLocalColorMap::ReportWarning(const std::string& message) { frame_.ReportWarning(message); }
 
-std::vector<TUsageRecord> TGIFLocalColorMap::CountUsage() const {
-    std::vector<TUsageRecord> records = EmptyRecords(Count());
-    CountInto(records, frame_.Data());
-    return records;
-}
-
-void TGIFLocalColorMap::RemapPixels(std::span<const std::uint8_t, 256> translation) { Remap(frame_, translation); }
+std::vector<TGIFSubImage*> TGIFLocalColorMap::FramesUsing() const { return {&frame_}; }
 
 void TGIFLocalColorMap::TableChanged() {
     if (TGIFImage* image = frame_.Image()) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,10 +36,12 @@ public:
     virtual ~TGIFColorMap() = default;
 
     int Count() const { return count_; }
-    int Capacity() const { return int(storage_.size()); }
+    int Capacity() const { return storage_ ? int(storage_->size()) : 0; }
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted) { sorted_ = sorted; }
-    std::span<const gfx::Rgb> Entries() const { return {storage_.data(), std::size_t(count_)}; }
+    std::span<const gfx::Rgb> Entries() const {
+        return storage_ ? std::span<const gfx::Rgb>(storage_->data(), std::size_t(count_)) : std::span<const gfx::Rgb>();
+    }
     // IndexBits of the count: the bits a pixel of this table needs.
     int Bits() const { return IndexBits(count_); }
 
@@ -52,6 +55,10 @@ public:
     void Clear();
     // Copies count, capacity, sorted flag and entries.
     void Assign(const TGIFColorMap& source);
+    // Where `other` holds the same entries and sorted flag, this table keeps its entries
+    // in the same memory from now on, until either table changes: a recording's frames
+    // mostly carry one table each, and mostly the same one.
+    void ShareIfEqual(const TGIFColorMap& other);
 
     // The entries, then zero triples up to 2^bits entries; nothing for an empty table.
     void WriteTable(std::ostream& stream, int bits) const;
@@ -65,10 +72,12 @@ public:
     void FromDibColors(std::span<const gfx::Rgb> bitmapColors);
 
     virtual void ReportWarning(const std::string& message) = 0;
+    // The frames whose pixels index this table.
+    virtual std::vector<TGIFSubImage*> FramesUsing() const = 0;
     // One record per entry, counting the pixels of the frames that use this table.
-    virtual std::vector<TUsageRecord> CountUsage() const = 0;
+    std::vector<TUsageRecord> CountUsage() const;
     // Rewrites every pixel p of the frames that use this table to translation[p].
-    virtual void RemapPixels(std::span<const std::uint8_t, 256> translation) = 0;
+    void RemapPixels(std::span<const std::uint8_t, 256> translation);
     // Orders the entries by descending use and drops those no pixel uses (SortTablesByUse.cpp).
     virtual void SortByUse();
     // Entry i becomes entry translation[i], and the pixels of the frames that use the
@@ -79,8 +88,10 @@ public:
 
 private:
     void Load(std::span<const gfx::Rgb> colors);
+    // The entries to change, no longer shared with another table.
+    std::vector<gfx::Rgb>& Writable();
 
-    std::vector<gfx::Rgb> storage_;  // capacity entries
+    std::shared_ptr<std::vector<gfx::Rgb>> storage_;  // capacity entries, maybe shared; none when empty
     int count_ = 0;
     bool sorted_ = false;
 };
@@ -91,8 +102,8 @@ public:
     TGIFHeader& Header() const { return header_; }
 
     void ReportWarning(const std::string& message) override;
-    std::vector<TUsageRecord> CountUsage() const override;
-    void RemapPixels(std::span<const std::uint8_t, 256> translation) override;
+    // The frames without a table of their own.
+    std::vector<TGIFSubImage*> FramesUsing() const override;
     // Nothing while the image has no frames.
     void SortByUse() override;
     void TableChanged() override;
@@ -107,8 +118,8 @@ public:
     TGIFSubImage& Frame() const { return frame_; }
 
     void ReportWarning(const std::string& message) override;
-    std::vector<TUsageRecord> CountUsage() const override;
-    void RemapPixels(std::span<const std::uint8_t, 256> translation) override;
+    // Its own frame.
+    std::vector<TGIFSubImage*> FramesUsing() const override;
     void TableChanged() override;
 
 private:

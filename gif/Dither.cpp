@@ -87,11 +87,15 @@ void TDitherEngine::DitherRow(const std::uint8_t* source, std::uint8_t* indices)
 
 // --- TDiffusionDitherer ---
 
-TDiffusionDitherer::TDiffusionDitherer(int width, TColorLookup& lookup, const DiffusionKernel& kernel)
-    : TDitherEngine(width, lookup), kernel_(kernel) {
-    const std::size_t entries = std::size_t(width) + 2 * std::size_t(kernel.reach);
-    storage_.assign(entries * std::size_t(kernel.rows), Errors{});
-    for (int r = 0; r < kernel.rows; ++r) rows_[std::size_t(r)] = storage_.data() + std::size_t(r) * entries;
+TDiffusionDitherer::TDiffusionDitherer(int width, TColorLookup& lookup, DitherKind kind)
+    : TDitherEngine(width, lookup), kernel_(*KernelOf(kind)), rowLoop_(RowLoopOf(kernel_)) {
+    const std::size_t entries = std::size_t(width) + 2 * std::size_t(kernel_.reach);
+    storage_.assign(entries * std::size_t(kernel_.rows), Errors{});
+    for (int r = 0; r < kernel_.rows; ++r) rows_[std::size_t(r)] = storage_.data() + std::size_t(r) * entries;
+}
+
+void TDiffusionDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
+    (this->*rowLoop_)(source, indices);
 }
 
 std::uint8_t TDiffusionDitherer::DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
@@ -269,47 +273,6 @@ void TDiffusionDitherer::EndRowLeavingLastRowStale() {
     TDitherEngine::EndRow();
 }
 
-// Black or white: the next pixel's channels are worked out for both choices while the
-// choice for this pixel is still being made, which halves the chain from one pixel's
-// error to the next pixel's value.
-template <const DiffusionKernel& K, int Step>
-void TDiffusionDitherer::DiffuseRowMonochrome(const std::uint8_t* source, std::uint8_t* indices) {
-    constexpr int kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
-    constexpr int kHalf = K.divisor / 2;
-    const int width = RowWidth();
-    int x = currentColumn_;
-    const Errors* carried = rows_[0] + x + K.reach;
-    SpreadBelow<K, Step, Errors> below(rows_, x);
-    std::int32_t ahead2[3] = {};
-
-    // The first pixel has nothing carried along the row.
-    int value[3];
-    for (int c = 0; c < 3; ++c) value[c] = ClampByte(source[3 * x + 2 - c] + (carried->lane[c] + kHalf) / K.divisor);
-
-    for (int n = 0; n < width; ++n, x += Step, carried += Step) {
-        const int white = gfx::IsWhite(value[0], value[1], value[2]);
-        int next[3] = {};
-        if (n + 1 < width) {
-            const std::uint8_t* p = source + 3 * (x + Step);
-            for (int c = 0; c < 3; ++c) {
-                const int ifBlack = carried[Step].lane[c] + kHalf + ahead2[c] + kAhead1 * value[c];
-                const int ifWhite = ifBlack - kAhead1 * 255;
-                const int black = ClampByte(p[2 - c] + ifBlack / K.divisor);
-                const int whiteValue = ClampByte(p[2 - c] + ifWhite / K.divisor);
-                next[c] = white ? whiteValue : black;
-            }
-        }
-        indices[x] = std::uint8_t(white);
-        const int level = -white & 255;
-        const int error[3] = {value[0] - level, value[1] - level, value[2] - level};
-        for (int c = 0; c < 3; ++c) ahead2[c] = kAhead2 * error[c];
-        below.Push(error[0], error[1], error[2]);
-        for (int c = 0; c < 3; ++c) value[c] = next[c];
-    }
-    below.Finish();
-    currentColumn_ = x;
-}
-
 namespace {
 
 // Truncating division of a kernel's weighted sums by its divisor as the high bits of
@@ -325,7 +288,7 @@ template <const DiffusionKernel& K>
 constexpr ProductDivision kProductDivision = [] {
     const long long limit = 255LL * K.divisor + K.divisor / 2;
     for (int shift = 8; shift <= 24; ++shift) {
-        const long long m = (1LL << shift) / K.divisor + 1;
+        const long long m = ((1LL << shift) + K.divisor - 1) / K.divisor;
         if ((limit + 255LL * K.weights[0][4]) * m >= (1LL << 31)) break;
         bool exact = true;
         for (long long s = -limit; s <= limit && exact; ++s) {
@@ -340,45 +303,119 @@ constexpr ProductDivision kProductDivision = [] {
 template <const DiffusionKernel& K>
 constexpr bool kProductDivides = kProductDivision<K>.shift > 0;
 
+// What the grey and black-and-white loops look up for a channel's value u before it is
+// clamped (u runs from -255 to 510: a byte plus at most the divisor times 255, plus
+// the rounding half, divided by the divisor): the clamped value, its luminance share
+// for each channel, and its share of the next pixel's product (the first weight ahead
+// times the multiplier). One load stands for the clamp and a multiply on the chain
+// from one pixel to the next.
+template <const DiffusionKernel& K>
+struct ClampTables {
+    static_assert(
+        [] {
+            int sum = 0;
+            for (const auto& row : K.weights)
+                for (int w : row) sum += w;
+            return sum == K.divisor;
+        }(),
+        "the weights add up to the divisor, which keeps a quotient within a byte either way");
+    static constexpr int kLowest = -255, kEntries = 766;
+    std::array<std::uint8_t, kEntries> value{};
+    std::array<std::array<std::uint16_t, kEntries>, 3> luminance{};
+    std::array<std::int32_t, kEntries> ahead{};
+    std::array<std::int32_t, kEntries> twoAhead{};  // the same for the second weight ahead
+
+    static constexpr ClampTables Make() {
+        ClampTables t;
+        constexpr int kWeights[3] = {gfx::kRedWeight, gfx::kGreenWeight, gfx::kBlueWeight};
+        for (int i = 0; i < kEntries; ++i) {
+            const int v = gfx::ClampByte(i + kLowest);
+            t.value[std::size_t(i)] = std::uint8_t(v);
+            for (int c = 0; c < 3; ++c) t.luminance[std::size_t(c)][std::size_t(i)] = std::uint16_t(kWeights[c] * v);
+            t.ahead[std::size_t(i)] = K.weights[0][4] * kProductDivision<K>.multiplier * v;
+            t.twoAhead[std::size_t(i)] = K.weights[0][5] * kProductDivision<K>.multiplier * v;
+        }
+        return t;
+    }
+};
+
+template <const DiffusionKernel& K>
+constexpr ClampTables<K> kClampTables = ClampTables<K>::Make();
+
 }  // namespace
 
-// Greys: the chain from one pixel's grey to the next pixel's grey is kept short by
-// scaling the next pixel's sum to the division's product before the grey is known;
-// the grey then comes in as one multiply and a subtraction.
-template <const DiffusionKernel& K, int Step>
-void TDiffusionDitherer::DiffuseRowGrey(const std::uint8_t* source, std::uint8_t* indices) {
-    constexpr int kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
-    constexpr int kHalf = K.divisor / 2;
+// Black and white, and greys: the lookup is the luminance, so the next pixel's product
+// is known before this pixel's choice but for one term, the choice times the first
+// weight ahead (the grey for greys, 255 or 0 for black and white); the chain from one
+// pixel to the next is that term, a subtraction, a shift and the table loads.
+template <const DiffusionKernel& K, int Step, bool Monochrome>
+void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::uint8_t* indices) {
+    static_assert(K.weights[0][0] == 0 && K.weights[0][1] == 0 && K.weights[0][2] == 0 && K.weights[0][3] == 0 &&
+                      K.weights[0][6] == 0,
+                  "the current row only takes errors one or two columns ahead");
+    constexpr std::ptrdiff_t kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
+    constexpr std::ptrdiff_t kHalf = K.divisor / 2;
     constexpr ProductDivision kDivision = kProductDivision<K>;
-    static_assert(kDivision.shift > 0, "no exact 32-bit product division for this kernel");
-    constexpr int kMultiplier = kDivision.multiplier, kShift = kDivision.shift;
+    constexpr std::ptrdiff_t kMultiplier = kDivision.multiplier;
+    constexpr int kShift = kDivision.shift;
+    constexpr int kBase = -ClampTables<K>::kLowest;
+    // One pointer for all tables, so that every load is that pointer plus the index.
+    const ClampTables<K>& tables = kClampTables<K>;
+
     const int width = RowWidth();
     int x = currentColumn_;
     const Errors* carried = rows_[0] + x + K.reach;
     SpreadBelow<K, Step, Errors> below(rows_, x);
 
     // (carried + half + what the pixel two back spreads + first weight x value) times
-    // the multiplier, for red, green and blue of the pixel being mapped.
-    int scaled[3];
+    // the multiplier, for red, green and blue of the pixel being mapped; 64 bits wide
+    // only so that the quotient indexes the tables as it is.
+    std::ptrdiff_t scaled[3];
     for (int c = 0; c < 3; ++c) scaled[c] = (carried->lane[c] + kHalf) * kMultiplier;
-    int grey = 0;
-    int far[3] = {};  // the current pixel's error weighted for the pixel after next
+    std::ptrdiff_t chosen = 0;  // the previous pixel's choice: its grey, or -1 for white
+    // (half + the current pixel's error weighted for the pixel after next) times the multiplier.
+    std::ptrdiff_t far[3] = {kHalf * kMultiplier, kHalf * kMultiplier, kHalf * kMultiplier};
 
     for (int n = 0; n < width; ++n, x += Step, carried += Step) {
         const std::uint8_t* p = source + 3 * x;
-        const int greyTerm = grey * (kAhead1 * kMultiplier);
-        int value[3];
+        const std::ptrdiff_t term =
+            Monochrome ? (chosen & (kAhead1 * 255 * kMultiplier)) : chosen * (kAhead1 * kMultiplier);
+        std::ptrdiff_t u[3];
         for (int c = 0; c < 3; ++c) {
-            const int product = scaled[c] - greyTerm;
-            value[c] = ClampByte(p[2 - c] + (product >> kShift) - (product >> 31));
+            // The byte goes in above the shift, so that the shift gives it plus the quotient.
+            const std::ptrdiff_t product = scaled[c] - term;
+            const std::ptrdiff_t withByte = scaled[c] + (std::ptrdiff_t(p[2 - c]) << kShift) - term;
+            u[c] = (withByte >> kShift) + std::ptrdiff_t(std::uint64_t(product) >> 63) + kBase;
         }
-        grey = gfx::GreyOf(value[0], value[1], value[2]);
-        indices[x] = std::uint8_t(grey);
-        const int error[3] = {value[0] - grey, value[1] - grey, value[2] - grey};
+        const std::ptrdiff_t weighted = std::ptrdiff_t(tables.luminance[0][std::size_t(u[0])]) +
+                                        tables.luminance[1][std::size_t(u[1])] +
+                                        tables.luminance[2][std::size_t(u[2])];
+        int level;
+        if constexpr (Monochrome) {
+            // A branch, not a select: where the choice is predicted, the next pixel
+            // starts before this one's luminance is known.
+            if (weighted > gfx::kWhiteThreshold) {
+                asm volatile("");
+                indices[x] = 1;
+                chosen = -1;
+                level = 255;
+            } else {
+                indices[x] = 0;
+                chosen = 0;
+                level = 0;
+            }
+        } else {
+            chosen = weighted >> 8;
+            indices[x] = std::uint8_t(chosen);
+            level = int(chosen);
+        }
+        int error[3];
+        const std::ptrdiff_t farLevel = kHalf * kMultiplier - kAhead2 * kMultiplier * level;
         // The spare entries beyond the row's end make carried[Step] safe to read.
         for (int c = 0; c < 3; ++c) {
-            scaled[c] = (carried[Step].lane[c] + kHalf + far[c] + kAhead1 * value[c]) * kMultiplier;
-            far[c] = kAhead2 * error[c];
+            error[c] = tables.value[std::size_t(u[c])] - level;
+            scaled[c] = carried[Step].lane[c] * kMultiplier + far[c] + tables.ahead[std::size_t(u[c])];
+            far[c] = tables.twoAhead[std::size_t(u[c])] + farLevel;
         }
         below.Push(error[0], error[1], error[2]);
     }
@@ -456,17 +493,16 @@ void TDiffusionDitherer::DiffuseRow(const std::uint8_t* source, std::uint8_t* in
         DitherRowByPixel(source, indices);
         return;
     }
-    if (ColorMatcher().Kind() == LookupKind::Monochrome) {
-        if (scanStep_ > 0)
-            DiffuseRowMonochrome<K, 1>(source, indices);
-        else
-            DiffuseRowMonochrome<K, -1>(source, indices);
-    } else if (kProductDivides<K> && ColorMatcher().Kind() == LookupKind::GrayScale) {
+    const LookupKind kind = ColorMatcher().Kind();
+    if (kProductDivides<K> && (kind == LookupKind::Monochrome || kind == LookupKind::GrayScale)) {
         if constexpr (kProductDivides<K>) {
+            const bool monochrome = kind == LookupKind::Monochrome;
             if (scanStep_ > 0)
-                DiffuseRowGrey<K, 1>(source, indices);
+                monochrome ? DiffuseRowByLuminance<K, 1, true>(source, indices)
+                           : DiffuseRowByLuminance<K, 1, false>(source, indices);
             else
-                DiffuseRowGrey<K, -1>(source, indices);
+                monochrome ? DiffuseRowByLuminance<K, -1, true>(source, indices)
+                           : DiffuseRowByLuminance<K, -1, false>(source, indices);
         }
     } else {
         WithLookup(ColorMatcher(), [&](auto& lookup) {
@@ -485,51 +521,46 @@ void TDiffusionDitherer::DiffuseRow(const std::uint8_t* source, std::uint8_t* in
 
 // --- The kinds ---
 
-TJaJuNiDitherer::TJaJuNiDitherer(int width, TColorLookup& lookup)
-    : T5by3Ditherer(width, lookup, kJarvisJudiceNinkeKernel) {}
-void TJaJuNiDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
-    DiffuseRow<kJarvisJudiceNinkeKernel>(source, indices);
+namespace {
+
+struct KindKernel {
+    DitherKind kind;
+    const DiffusionKernel& kernel;
+    void (TDiffusionDitherer::*rowLoop)(const std::uint8_t*, std::uint8_t*);
+};
+
+template <const DiffusionKernel& K>
+constexpr KindKernel Entry(DitherKind kind) {
+    return {kind, K, &TDiffusionDitherer::DiffuseRow<K>};
 }
 
-TStuckiDitherer::TStuckiDitherer(int width, TColorLookup& lookup) : T5by3Ditherer(width, lookup, kStuckiKernel) {}
-void TStuckiDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
-    DiffuseRow<kStuckiKernel>(source, indices);
+const KindKernel kKindKernels[] = {
+    Entry<kFloydSteinbergKernel>(DitherKind::FloydSteinbergDiffusion),
+    Entry<kStuckiKernel>(DitherKind::StuckiDiffusion),
+    Entry<kSierraKernel>(DitherKind::SierraDiffusion),
+    Entry<kJarvisJudiceNinkeKernel>(DitherKind::JarvisJudiceNinkeDiffusion),
+    Entry<kStevensonArceKernel>(DitherKind::StevensonArceDiffusion),
+    Entry<kBurkesKernel>(DitherKind::BurkesDiffusion),
+};
+
+}  // namespace
+
+const DiffusionKernel* KernelOf(DitherKind kind) {
+    for (const KindKernel& entry : kKindKernels)
+        if (entry.kind == kind) return &entry.kernel;
+    return nullptr;
 }
 
-TSierraDitherer::TSierraDitherer(int width, TColorLookup& lookup) : T5by3Ditherer(width, lookup, kSierraKernel) {}
-void TSierraDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
-    DiffuseRow<kSierraKernel>(source, indices);
-}
-
-TBurkesDitherer::TBurkesDitherer(int width, TColorLookup& lookup)
-    : TDiffusionDitherer(width, lookup, kBurkesKernel) {}
-void TBurkesDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
-    DiffuseRow<kBurkesKernel>(source, indices);
-}
-
-TFloydSteinbergDitherer::TFloydSteinbergDitherer(int width, TColorLookup& lookup)
-    : TDiffusionDitherer(width, lookup, kFloydSteinbergKernel) {}
-void TFloydSteinbergDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
-    DiffuseRow<kFloydSteinbergKernel>(source, indices);
-}
-
-TSteveArcheDitherer::TSteveArcheDitherer(int width, TColorLookup& lookup)
-    : TDiffusionDitherer(width, lookup, kStevensonArceKernel) {}
-void TSteveArcheDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
-    DiffuseRow<kStevensonArceKernel>(source, indices);
+TDiffusionDitherer::RowLoop TDiffusionDitherer::RowLoopOf(const DiffusionKernel& kernel) {
+    for (const KindKernel& entry : kKindKernels)
+        if (&entry.kernel == &kernel) return entry.rowLoop;
+    return nullptr;
 }
 
 std::unique_ptr<TDitherEngine> MakeDitherer(DitherKind kind, int width, TColorLookup& lookup) {
-    switch (kind) {
-        case DitherKind::NearestColor: return std::make_unique<TDitherEngine>(width, lookup);
-        case DitherKind::FloydSteinbergDiffusion: return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
-        case DitherKind::StuckiDiffusion: return std::make_unique<TStuckiDitherer>(width, lookup);
-        case DitherKind::SierraDiffusion: return std::make_unique<TSierraDitherer>(width, lookup);
-        case DitherKind::JarvisJudiceNinkeDiffusion: return std::make_unique<TJaJuNiDitherer>(width, lookup);
-        case DitherKind::StevensonArceDiffusion: return std::make_unique<TSteveArcheDitherer>(width, lookup);
-        case DitherKind::BurkesDiffusion: return std::make_unique<TBurkesDitherer>(width, lookup);
-    }
-    return nullptr;
+    if (kind == DitherKind::NearestColor) return std::make_unique<TDitherEngine>(width, lookup);
+    if (!KernelOf(kind)) return nullptr;
+    return std::make_unique<TDiffusionDitherer>(width, lookup, kind);
 }
 
 }  // namespace gif

@@ -72,92 +72,52 @@ inline constexpr DiffusionKernel kStevensonArceKernel{200, 4, 3,
                                                         {0, 12, 0, 26, 0, 12, 0},
                                                         {5, 0, 12, 0, 12, 0, 5}}}};
 
+// The kernel of a diffusion kind; none for NearestColor or a value outside the enumeration.
+const DiffusionKernel* KernelOf(DitherKind kind);
+
 // Error diffusion over a few rows of weighted errors, one lane per channel, reused by
 // rotation at every row end. The spare entries beyond each end of a row take what the
-// kernel spreads outside the picture and are never read back.
-class TDiffusionDitherer : public TDitherEngine {
+// kernel spreads outside the picture and are never read back. One class serves every
+// kernel; the whole-row loops are made for each kernel of the table at compile time.
+class TDiffusionDitherer final : public TDitherEngine {
 public:
+    // `kind` must have a kernel (KernelOf).
+    TDiffusionDitherer(int width, TColorLookup& lookup, DitherKind kind);
+
     std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, gfx::Rgb& out) override;
     void EndRow() override;
+    void DitherRow(const std::uint8_t* source, std::uint8_t* indices) override;
 
     const DiffusionKernel& Kernel() const { return kernel_; }
-
-protected:
-    TDiffusionDitherer(int width, TColorLookup& lookup, const DiffusionKernel& kernel);
 
     // Errors of red, green and blue (the fourth lane is padding).
     struct alignas(16) Errors {
         std::int32_t lane[4];
     };
-    Errors* Cursor(int row) { return rows_[std::size_t(row)] + currentColumn_ + kernel_.reach; }
     // The whole-row loop for one kernel known at compile time.
     template <const DiffusionKernel& K>
     void DiffuseRow(const std::uint8_t* source, std::uint8_t* indices);
 
 private:
+    Errors* Cursor(int row) { return rows_[std::size_t(row)] + currentColumn_ + kernel_.reach; }
     template <const DiffusionKernel& K, typename Lookup, int Step>
     void DiffuseRowWith(Lookup& lookup, const std::uint8_t* source, std::uint8_t* indices);
-    template <const DiffusionKernel& K, int Step>
-    void DiffuseRowMonochrome(const std::uint8_t* source, std::uint8_t* indices);
-    template <const DiffusionKernel& K, int Step>
-    void DiffuseRowGrey(const std::uint8_t* source, std::uint8_t* indices);
+    template <const DiffusionKernel& K, int Step, bool Monochrome>
+    void DiffuseRowByLuminance(const std::uint8_t* source, std::uint8_t* indices);
     // Rotates the rows at the end of a row loop that rewrote every entry of the last
     // row, so zeroing it can wait until a pixel-by-pixel step needs it.
     void EndRowLeavingLastRowStale();
     void ZeroStaleLastRow();
 
+    using RowLoop = void (TDiffusionDitherer::*)(const std::uint8_t*, std::uint8_t*);
+    static RowLoop RowLoopOf(const DiffusionKernel& kernel);
+
     const DiffusionKernel& kernel_;
+    RowLoop rowLoop_;
     std::vector<Errors> storage_;
     std::array<Errors*, 4> rows_{};
     bool lastRowStale_ = false;
 };
-
-// The three-row kernels that reach two columns either side.
-class T5by3Ditherer : public TDiffusionDitherer {
-public:
-    int ErrorDivisor() const { return Kernel().divisor; }
-
-protected:
-    T5by3Ditherer(int width, TColorLookup& lookup, const DiffusionKernel& kernel)
-        : TDiffusionDitherer(width, lookup, kernel) {}
-};
-
-class TJaJuNiDitherer final : public T5by3Ditherer {
-public:
-    TJaJuNiDitherer(int width, TColorLookup& lookup);
-    void DitherRow(const std::uint8_t* source, std::uint8_t* indices) override;
-};
-
-class TStuckiDitherer final : public T5by3Ditherer {
-public:
-    TStuckiDitherer(int width, TColorLookup& lookup);
-    void DitherRow(const std::uint8_t* source, std::uint8_t* indices) override;
-};
-
-class TSierraDitherer final : public T5by3Ditherer {
-public:
-    TSierraDitherer(int width, TColorLookup& lookup);
-    void DitherRow(const std::uint8_t* source, std::uint8_t* indices) override;
-};
-
-class TBurkesDitherer final : public TDiffusionDitherer {
-public:
-    TBurkesDitherer(int width, TColorLookup& lookup);
-    void DitherRow(const std::uint8_t* source, std::uint8_t* indices) override;
-};
-
-class TFloydSteinbergDitherer final : public TDiffusionDitherer {
-public:
-    TFloydSteinbergDitherer(int width, TColorLookup& lookup);
-    void DitherRow(const std::uint8_t* source, std::uint8_t* indices) override;
-};
-
-class TSteveArcheDitherer final : public TDiffusionDitherer {
-public:
-    TSteveArcheDitherer(int width, TColorLookup& lookup);
-    void DitherRow(const std::uint8_t* source, std::uint8_t* indices) override;
-};
-
 
 // The ditherer of a kind, or nullptr for a value outside the enumeration.
 std::unique_ptr<TDitherEngine> MakeDitherer(DitherKind kind, int width, TColorLookup& lookup);

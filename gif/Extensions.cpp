@@ -116,6 +116,17 @@ void TGIFGraphicControlExtension::WriteBody(std::ostream& stream) const {
     io::PutByte(stream, terminator_);
 }
 
+std::unique_ptr<TGIFGraphicControlExtension> TGIFGraphicControlExtension::CopyFor(TGIFSubImage& frame) const {
+    auto copy = std::make_unique<TGIFGraphicControlExtension>(frame);
+    copy->blockSize_ = blockSize_;
+    copy->packed_ = packed_;
+    copy->delay_ = delay_;
+    copy->transparentIndex_ = transparentIndex_;
+    copy->terminator_ = terminator_;
+    if (copy->Transparent()) frame.SetTransparentFlag(true);
+    return copy;
+}
+
 void TGIFGraphicControlExtension::LoadFromStream(std::istream& stream) {
     std::uint8_t record[6] = {};
     stream.read(reinterpret_cast<char*>(record), sizeof record);
@@ -269,6 +280,23 @@ void TAppExtensionList::Register(const AppIdentifier& identifier, AppExtensionFa
 AppExtensionFactory TAppExtensionList::Find(const AppIdentifier& identifier) const {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
         if (it->first == identifier) return it->second;
+    return nullptr;
+}
+
+std::unique_ptr<TGIFExtension> CopyAsRead(const TGIFExtension& source, TGIFSubImage& frame) {
+    const ExtensionReader reader = TExtensionList::Instance().Find(source.ExtensionLabel());
+    if (auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(&source))
+        return reader == &ReadKind<TGIFGraphicControlExtension> ? control->CopyFor(frame) : nullptr;
+    // A looping block reads back as one where its identifier still names the kind; its
+    // two values are all its file form holds.
+    if (auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(&source);
+        loop && reader == &ReadApplication && TAppExtensionList::Instance().Find(loop->Identifier) == &MakeLoop) {
+        auto copy = std::make_unique<TGIFAppExtNSLoop>(frame);
+        copy->Identifier = loop->Identifier;
+        copy->LoopCount = loop->LoopCount;
+        copy->BufferSize = loop->BufferSize;
+        return copy;
+    }
     return nullptr;
 }
 

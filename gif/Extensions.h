@@ -87,6 +87,8 @@ public:
     bool UserInput() const { return packed_ & 0x02; }
 
     void LoadFromStream(std::istream& stream) override;
+    // The block for another frame, as reading this one's file form there makes it.
+    std::unique_ptr<TGIFGraphicControlExtension> CopyFor(TGIFSubImage& frame) const;
 
 protected:
     void WriteBody(std::ostream& stream) const override;
@@ -212,6 +214,11 @@ private:
     TAppExtensionList();
     std::vector<std::pair<AppIdentifier, AppExtensionFactory>> entries_;
 };
+
+// A copy of the extension for `frame`, made as reading its file form there would make
+// it, without the file form; none where only reading it can tell (a kind that is not a
+// graphic control or looping block, or a reader of its own registered for it).
+std::unique_ptr<TGIFExtension> CopyAsRead(const TGIFExtension& source, TGIFSubImage& frame);
 
 // Reads one extension in its file form (from the 0x21 on), made by the kind
 // registered for its label.

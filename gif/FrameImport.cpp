@@ -128,6 +128,10 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source) {
     } else {
         ImportConverted(frame, source, progress);
     }
+    // A recording's frames mostly carry the same table as the frame before.
+    const TGIFImageList& frames = image.Images();
+    if (!frames.Empty() && &frames[frames.Count() - 1] != &frame)
+        frame.ColorMap().ShareIfEqual(frames[frames.Count() - 1].ColorMap());
     progress.Complete();
 }
 
@@ -150,6 +154,12 @@ int AddCapturedFrame(TGIFImage& image, gfx::Bitmap& bitmap, bool transparent, in
         control.SetTransparentIndex(BottomLeftIndex(frame));
     }
     return index;
+}
+
+void CompactRecording(TGIFImage& image) {
+    image.UnifyColorTables();
+    image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
+                        DitherKind::NearestColor, 0);
 }
 
 int BottomLeftIndex(TGIFSubImage& frame) { return frame.FramePixel(0, frame.Height() - 1); }

@@ -20,6 +20,10 @@ void ImportBitmap(TGIFSubImage& frame, gfx::Bitmap& source);
 // its delay in hundredths, halves rounded to even. Returns the frame's index.
 int AddCapturedFrame(TGIFImage& image, gfx::Bitmap& bitmap, bool transparent, int gifIntervalMs);
 
+// The end of a recording: one global table for all frames, then each frame cut to
+// what changed, unchanged pixels transparent, in as few codes as the coder finds.
+void CompactRecording(TGIFImage& image);
+
 // The delay in hundredths of a second for an interval in milliseconds.
 std::uint16_t DelayHundredths(int intervalMs);
 

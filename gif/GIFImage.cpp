@@ -208,10 +208,19 @@ void TGIFSubImage::Assign(const TGIFSubImage& source) {
     pixels_ = source.pixels_;
     colorMap_.Assign(source.colorMap_);
 
-    // Extensions are duplicated through their file form, so every kind copies itself.
-    std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
-    source.extensions_.SaveToStream(buffer);
-    extensions_.LoadFromStream(buffer, *this);
+    // Extensions are made as reading their file form back makes them: the kinds every
+    // recording carries are copied as they are, any other list goes through its file form.
+    std::vector<std::unique_ptr<TGIFExtension>> copies;
+    for (int i = 0; i < source.extensions_.Count() && copies.size() == std::size_t(i); ++i)
+        if (auto copy = CopyAsRead(source.extensions_[i], *this)) copies.push_back(std::move(copy));
+    if (copies.size() == std::size_t(source.extensions_.Count())) {
+        for (auto& copy : copies) extensions_.Add(std::move(copy));
+    } else {
+        copies.clear();
+        std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
+        source.extensions_.SaveToStream(buffer);
+        extensions_.LoadFromStream(buffer, *this);
+    }
 
     if (source.bitmap_) bitmap_ = source.bitmap_;
 }

@@ -210,7 +210,8 @@ public:
 
     // Deletes the extensions, empties the local table, frees the pixels, size 0 x 0.
     void Clear();
-    // Replaces this frame by a copy of source; extensions are recreated from their file form.
+    // Replaces this frame by a copy of source; extensions are recreated as reading their
+    // file form back makes them.
     void Assign(const TGIFSubImage& source);
     // Extensions, then (when not empty) descriptor, local table and coded pixels.
     void SaveToStream(std::ostream& stream) const override;

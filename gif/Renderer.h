@@ -1,7 +1,6 @@
 #pragma once
-#include <optional>
-
 #include "gfx/Bitmap.h"
+#include "gif/ScreenReplay.h"
 
 namespace gif {
 
@@ -37,13 +36,14 @@ public:
 
 private:
     void Restart();
-    void Dispose(const TGIFSubImage& frame);
-    void Draw(const TGIFSubImage& frame);
+    // Draws the next frame on the replay, without the picture.
+    void Step();
+    // The picture of the replay's screen.
+    const gfx::Bitmap& Show();
 
     const TGIFImage& image_;
-    gfx::Color backdrop_;
+    TScreenReplay replay_;
     gfx::Bitmap screen_;
-    std::optional<gfx::Bitmap> beforeCurrent_;  // kept while the current frame restores to previous
     int current_ = -1;
 };
 

@@ -5,21 +5,6 @@
 #include "gif/GIFImage.h"
 
 namespace gif {
-namespace {
-
-template <class Visit>
-void ForFramesUsing(TGIFColorMap& table, Visit visit) {
-    if (auto* local = dynamic_cast<TGIFLocalColorMap*>(&table)) {
-        visit(local->Frame());
-    } else if (auto* global = dynamic_cast<TGIFGlobalColorMap*>(&table)) {
-        if (TGIFImage* image = global->Header().Image())
-            for (int i = 0; i < image->Images().Count(); ++i)
-                if (&image->Images()[i].ActiveTable() == &table) visit(image->Images()[i]);
-    }
-}
-
-}  // namespace
-
 void TGIFColorMap::SortByUse() {
     if (Count() <= 1) return;
     SetSorted(true);
@@ -42,10 +27,9 @@ void TGIFColorMap::SortByUse() {
     // replaced by 0, hiding every pixel of colour 0; such a frame shows nothing
     // transparent, so it drops its transparency instead.
     if (count < int(records.size()))
-        ForFramesUsing(*this, [&](TGIFSubImage& frame) {
-            if (frame.Transparent() && translation[std::size_t(frame.TransparentIndex())] >= count)
-                frame.GraphicControlExtension()->SetTransparent(false);
-        });
+        for (TGIFSubImage* frame : FramesUsing())
+            if (frame->Transparent() && translation[std::size_t(frame->TransparentIndex())] >= count)
+                frame->GraphicControlExtension()->SetTransparent(false);
     Reorder(translation, reordered, count);
     TableChanged();
 }

@@ -187,3 +187,36 @@ TEST_F(ColorMapTest, UsageAndRemappingCoverTheFramesThatUseTheTable) {
     EXPECT_EQ(control.TransparentIndex(), 0);
     EXPECT_EQ(local.Data()[0], 1) << "a frame with its own table is left alone";
 }
+
+TEST_F(ColorMapTest, EqualTablesShareTheirEntriesUntilOneChanges) {
+    TGIFSubImage first(image), second(image), other(image);
+    for (TGIFSubImage* frame : {&first, &second, &other})
+        for (gfx::Color c : {MakeColor(1, 2, 3), MakeColor(4, 5, 6)}) frame->ColorMap().AppendColor(c);
+    other.ColorMap().AppendColor(MakeColor(7, 8, 9));
+    TGIFColorMap& a = first.ColorMap();
+    TGIFColorMap& b = second.ColorMap();
+
+    b.ShareIfEqual(other.ColorMap());
+    EXPECT_NE(b.Entries().data(), other.ColorMap().Entries().data()) << "different tables stay apart";
+    b.ShareIfEqual(a);
+    ASSERT_EQ(b.Entries().data(), a.Entries().data());
+
+    // Every change leaves the other table as it was.
+    const std::vector<gfx::Rgb> before(a.Entries().begin(), a.Entries().end());
+    b.AppendColor(MakeColor(9, 9, 9));
+    EXPECT_EQ(std::vector<gfx::Rgb>(a.Entries().begin(), a.Entries().end()), before);
+    EXPECT_EQ(b.Count(), 3);
+    b.RemoveColor(2);
+    b.ShareIfEqual(a);
+    ASSERT_EQ(b.Entries().data(), a.Entries().data());
+    a.RemoveColor(0);
+    EXPECT_EQ(std::vector<gfx::Rgb>(b.Entries().begin(), b.Entries().end()), before);
+    a.FromRgbTriples(before, 2);
+    b.ShareIfEqual(a);
+    const std::uint8_t translation[256] = {1, 0};
+    a.Reorder(std::span<const std::uint8_t, 256>(translation), std::vector<gfx::Rgb>{before[1], before[0]}, 2);
+    EXPECT_EQ(std::vector<gfx::Rgb>(b.Entries().begin(), b.Entries().end()), before);
+    EXPECT_EQ(a.Entries()[0], before[1]);
+    b.Clear();
+    EXPECT_EQ(a.Count(), 2);
+}

@@ -225,6 +225,13 @@ TEST(Dithering, FastPathsMatchThePlainReductions) {
     std::vector<Bitmap> pictures;
     for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 3}, {2, 8}, {3, 1}, {3, 7}, {5, 4}, {31, 17}})
         pictures.push_back(testpictures::RandomPicture(w, h, std::uint32_t(w * 100 + h)));
+    // Saturated colours side by side carry the largest errors there are, of both signs.
+    Bitmap saturated(29, 13);
+    constexpr gfx::Color kSaturated[] = {gfx::MakeColor(255, 0, 255), gfx::MakeColor(0, 255, 0),
+                                         gfx::MakeColor(255, 255, 0), gfx::MakeColor(0, 0, 255)};
+    for (int y = 0; y < saturated.Height(); ++y)
+        for (int x = 0; x < saturated.Width(); ++x) saturated.SetPixelColor(x, y, kSaturated[(x + 2 * y) % 4]);
+    pictures.push_back(saturated);
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         pictures.push_back(testpictures::FewColorPicture(37, 21, seed, 4));
         pictures.push_back(GreysWithSlips(41, 23, seed));

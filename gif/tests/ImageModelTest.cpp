@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "gif/FrameImport.h"
@@ -225,6 +226,51 @@ TEST_F(ImageModelTest, NeededVersionComesFromTheFrames) {
     b.AddExtension<TGIFGraphicControlExtension>();
     EXPECT_EQ(b.NeededVersion(), 2);
     EXPECT_EQ(image.NeededVersion(), 2);
+}
+
+TEST_F(ImageModelTest, ACopyWritesTheSameFileWhateverExtensionsItsFramesCarry) {
+    image.GlobalColorMap().AppendColor(MakeColor(0, 0, 0));
+    image.GlobalColorMap().AppendColor(MakeColor(255, 255, 255));
+    // Lists copied as they are, and lists with a kind only its file form recreates,
+    // before and after the kinds every recording carries.
+    const std::vector<std::function<void(TGIFSubImage&)>> lists = {
+        [](TGIFSubImage& f) {
+            f.AddExtension<TGIFAppExtNSLoop>().LoopCount = 3;
+            auto& control = f.AddExtension<TGIFGraphicControlExtension>();
+            control.SetDelay(7);
+            control.SetDisposal(Disposal::RestorePrevious);
+            control.SetTransparent(true);
+            control.SetTransparentIndex(1);
+        },
+        [](TGIFSubImage& f) {
+            auto& loop = f.AddExtension<TGIFAppExtNSLoop>();
+            loop.Identifier = MakeAppIdentifier("ANIMEXTS1.0");  // reads back as another kind
+            loop.BufferSize = 99;
+            f.AddExtension<TGIFGraphicControlExtension>().SetDelay(2);
+        },
+        [](TGIFSubImage& f) {
+            f.AddExtension<TGIFGraphicControlExtension>().SetDelay(4);
+            f.AddExtension<TGIFCommentExtension>().Lines = {"one", std::string(300, 'x')};
+            f.AddExtension<TGIFTextExtension>().Lines = {"text"};
+        },
+        [](TGIFSubImage& f) { f.AddExtension<TGIFCommentExtension>().Lines = {"alone"}; },
+        [](TGIFSubImage&) {},
+    };
+    for (const auto& add : lists) {
+        TGIFSubImage& frame = AddFrame(0, 0, 2, 1);
+        frame.FrameRow(0)[1] = 1;
+        add(frame);
+    }
+    std::ostringstream original, copied;
+    image.SaveToStream(original);
+    TGIFImage copy;
+    copy.Assign(&image);
+    copy.SaveToStream(copied);
+    EXPECT_EQ(copied.str(), original.str());
+    for (int i = 0; i < copy.Images().Count(); ++i) {
+        EXPECT_EQ(copy.Images()[i].Transparent(), image.Images()[i].Transparent()) << i;
+        EXPECT_EQ(DisposalOf(copy.Images()[i]), DisposalOf(image.Images()[i])) << i;
+    }
 }
 
 TEST_F(ImageModelTest, CopyingAnImageCopiesFramesTablesAndExtensions) {

@@ -173,9 +173,7 @@ TEST_F(ImportTest, TheBitmapGoesOnceThePixelsNoLongerShowIt) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(image.Images()[i].Bitmap()) << i;
     TGIFImage copy;
     copy.Assign(&image);
-    image.UnifyColorTables();
-    image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
-                        DitherKind::NearestColor, 0);
+    CompactRecording(image);
     for (int i = 0; i < image.Images().Count(); ++i) EXPECT_FALSE(image.Images()[i].Bitmap()) << i;
     ASSERT_TRUE(copy.Images()[2].Bitmap()) << "a copy keeps the bitmap";
     Bitmap third = testpictures::LcdPicture(40, 30, 2);
@@ -250,6 +248,22 @@ TEST_F(ImportTest, CapturedFramesCarryLoopingAndTiming) {
     EXPECT_EQ(loop.LoopCount, 0);
     for (int i = 1; i < image.Images().Count(); ++i)
         EXPECT_EQ(LabelsOf(image.Images()[i]), (std::vector<std::uint8_t>{0xF9})) << "frame " << i;
+}
+
+TEST_F(ImportTest, FramesWithTheTableOfTheFrameBeforeShareIt) {
+    Use(ReductionMethod::OctreeColors, DitherKind::NearestColor, 3);
+    TGIFImage image;
+    Bitmap grab = testpictures::LcdPicture(40, 30, 1);
+    for (int i = 0; i < 3; ++i) {
+        Bitmap copy = grab;
+        AddCapturedFrame(image, copy, false, 100);
+    }
+    Bitmap other = testpictures::RandomPicture(40, 30, 5);
+    AddCapturedFrame(image, other, false, 100);
+    const auto entriesOf = [&](int i) { return image.Images()[i].ColorMap().Entries().data(); };
+    EXPECT_EQ(entriesOf(1), entriesOf(0));
+    EXPECT_EQ(entriesOf(2), entriesOf(0));
+    EXPECT_NE(entriesOf(3), entriesOf(0)) << "an octree of other colours";
 }
 
 TEST_F(ImportTest, TransparentCaptureUsesTheBottomLeftPixel) {

@@ -131,9 +131,7 @@ TEST(NothingLost, CompactedRecordingsShowExactlyWhatWasCaptured) {
         const auto captured = RenderedTimeline(image);
         ExpectSameTimeline(captured, DecodedTimeline(image), what + ", as captured");
 
-        image.UnifyColorTables();
-        image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
-                            DitherKind::NearestColor, 0);
+        CompactRecording(image);
 
         const auto compacted = RenderedTimeline(image);
         ExpectSameTimeline(captured, compacted, what + ", compacted");
@@ -181,9 +179,7 @@ TEST(NothingLost, LongStillRunsKeepTheirWholeTime) {
         }
         const auto captured = RenderedTimeline(image);
 
-        image.UnifyColorTables();
-        image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
-                            DitherKind::NearestColor, 0);
+        CompactRecording(image);
 
         ExpectSameTimeline(captured, RenderedTimeline(image), what + ", compacted");
         ExpectSameTimeline(captured, DecodedTimeline(image), what + ", compacted file");
