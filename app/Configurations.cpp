@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptureWorkflow.h"
 #include "app/U_Principal.h"
 #include "ui/Dialogs.h"
 
@@ -277,7 +278,8 @@ void TF_Principal::CB_typeChange() {
 
 bool TF_Principal::PC_01Changing() {
     // Not during a colour pick or an animation.
-    if (PC_01.Tag() != 0 || BT_capture.Tag() != 0) return false;
+    const CaptureState& capture = capture_->State();
+    if (capture.pick != ColorPick::None || capture.phase == CapturePhase::Recording) return false;
     if (PC_01.ActivePageIndex() == 0 && ConfigChanged()) {
         ui::ShowWarning("Configuration not saved!");
         return false;

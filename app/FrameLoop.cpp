@@ -30,7 +30,7 @@ void ApplyEffects(gfx::Bitmap& bitmap, const EffectSettings& e) {
 
 FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper) {
     FrameLoopResult result;
-    auto image = std::make_unique<gif::TGIFImage>();
+    auto image = std::make_unique<gif::TGIFImage>(hooks.reduction);
     gfx::Bitmap working;
     bool success = true;
     int frame = 0;

@@ -19,6 +19,7 @@ struct EffectSettings {
 };
 
 struct FrameLoopHooks {
+    gif::ReductionSettings reduction;                // of every frame of this recording
     std::function<CaptureType()> captureType;        // read at every step that depends on it
     std::function<int()> captureInterval;            // ms
     std::function<int()> gifInterval;                // ms
@@ -40,8 +41,7 @@ struct FrameLoopResult {
 };
 
 // Runs from the first grab to the last frame and the two high beeps that end a
-// recording. The caller has set the GIF module's defaults and sounded the start
-// beep. Errors pass through.
+// recording. The caller has sounded the start beep. Errors pass through.
 FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper);
 
 // One global colour table, then unchanged pixels made transparent and frames cropped.

@@ -212,7 +212,7 @@ TEST_F(CaptureWorkflow, TriggerRefusesBeforeTouchingAnything) {
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {"picking a colour", [&] { principal.PC_01.SetTag(1); }, {}},
+        {"picking a colour", [&] { principal.Capture().SetState({.pick = app::ColorPick::Inner}); }, {}},
         {"no model", [&] { windows.entries.clear(); principal.ProcuraVTI(); }, {"VTI not found!"}},
         {"overwrite declined",
          [&] {
@@ -233,7 +233,7 @@ TEST_F(CaptureWorkflow, TriggerRefusesBeforeTouchingAnything) {
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(principal.IM_original.Tag(), 1);  // still nothing grabbed
         EXPECT_TRUE(principal.BT_capture.Enabled());
-        principal.PC_01.SetTag(0);
+        principal.Capture().SetState({});
         windows.entries = {{"Virtual TI - TI-83", FakeEmulator()}};
         principal.ProcuraVTI();
         files.present.clear();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptureWorkflow.h"
 #include "app/ProfileStore.h"
 #include "app/U_Principal.h"
 #include "core/Configurations.h"
@@ -471,14 +472,14 @@ TEST_F(Configurations, ThePageGuard) {
     messages.clear();
     s.P().PC_01.SelectAsUser(1);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 1);
-    s.P().BT_capture.SetTag(1);
+    app::CaptureWorkflow& capture = s.P().Capture();
+    capture.SetState({.phase = app::CapturePhase::Recording});
     s.P().PC_01.SelectAsUser(0);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 1);
-    s.P().BT_capture.SetTag(0);
-    s.P().PC_01.SetTag(2);
+    capture.SetState({.pick = app::ColorPick::Outer});
     s.P().PC_01.SelectAsUser(0);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 1);
-    s.P().PC_01.SetTag(0);
+    capture.SetState({});
     s.P().PC_01.SelectAsUser(0);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 0);
     EXPECT_TRUE(messages.empty());

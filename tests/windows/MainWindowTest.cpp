@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptureWorkflow.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
@@ -386,7 +387,8 @@ TEST_F(MainWindow, ExitClosesThroughFormCloseAndEndsTheProgram) {
 TEST_F(MainWindow, ClosingDuringAnAnimationPressesTheCaptureButton) {
     principal.Show();
     int clicks = 0;
-    principal.BT_capture.SetText("Stop Capture");
+    principal.Capture().SetState({.phase = app::CapturePhase::Recording});
+    EXPECT_EQ(principal.BT_capture.Text(), "Stop Capture");
     principal.BT_capture.onClick = [&] { ++clicks; };
     ::SendMessageA(principal.Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(clicks, 1);
