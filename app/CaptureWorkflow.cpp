@@ -48,10 +48,6 @@ CaptureType CaptureTypeOf(int listIndex) {
     }
 }
 
-constexpr char kGrabFailedWarning[] =
-    "The calculator in Virtual TI was resized or the Skin is not original!\r"
-    "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.";
-
 }  // namespace
 
 // AnimatedView
@@ -193,6 +189,7 @@ void CaptureWorkflow::BT_captureClick() {
     // save by double-click: the image stays shown and can be saved once the target is
     // mended. The capture's own message would send the user looking in the wrong place.
     std::exception_ptr saveError;
+    savedAs_.reset();
     if (captured) {
         try {
             SalvarImagens();
@@ -200,6 +197,8 @@ void CaptureWorkflow::BT_captureClick() {
             saveError = std::current_exception();
         }
     }
+    // A recording that a failed grab ended was saved as any other; now say why it ended.
+    if (captured && lost_) ui::ShowWarning(core::RecordingLossMessage(*lost_, savedAs_));
     if (saveError) std::rethrow_exception(saveError);
 }
 
@@ -246,6 +245,7 @@ bool CaptureWorkflow::CapturaImagens() {
         if (!alreadyUnderWay) SetPhase(CapturePhase::Idle);
     });
     CounterHider counter(w_.CounterWindow());
+    lost_.reset();
     services_.desktop.BringToFront(w_.EmulatorWindow());
     WaitWithMessages(750);
     SomInicio();
@@ -261,6 +261,11 @@ bool CaptureWorkflow::CapturaImagens() {
     };
     hooks.grab = [this](gfx::Bitmap& bitmap) {
         return services_.grabber.ScreenShotActiveWindow(bitmap, CurrentGrabSettings());
+    };
+    hooks.whyGrabFailed = [this] {
+        HWND emulator = w_.EmulatorWindow();
+        return core::ClassifyGrabLoss(services_.desktop.WindowExists(emulator),
+                                      services_.desktop.FrontWindow() == emulator);
     };
     hooks.wait = [this](int ms) { WaitWithMessages(ms); };
     hooks.recordingWanted = [this] { return state_.phase == CapturePhase::Recording; };
@@ -287,10 +292,11 @@ bool CaptureWorkflow::CapturaImagens() {
         ShowResult(std::move(copy));
     }
     run.image.reset();
+    lost_ = run.lost;
     if (!run.grabFailed)
         SomFim();
     else
-        ui::ShowWarning(kGrabFailedWarning);
+        ui::ShowWarning(core::kUnknownViewWarning);
     w_.ImageGIF.Repaint();
     return result;
 }
@@ -308,6 +314,7 @@ void CaptureWorkflow::ClearResult() { ShowResult(nullptr); }
 void CaptureWorkflow::SavePicture(const std::string& name) {
     if (!shown_ || shown_->IsEmpty()) return;
     shown_->SaveToFile(name);
+    savedAs_ = name;
 }
 
 void CaptureWorkflow::SalvarImagens() {

@@ -94,6 +94,8 @@ private:
     std::unique_ptr<gif::TGIFImage> shown_;
     AnimatedView shownView_;
     CaptureState state_;
+    std::optional<core::GrabLoss> lost_;       // what ended the last run's recording early
+    std::optional<std::string> savedAs_;       // where the last save wrote
 };
 
 }  // namespace app

@@ -47,7 +47,13 @@ FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper) {
         if (!hooks.grab(working)) {
             // A stop click brings this program to the front, so the grab after it
             // measures the wrong window: that is the stop, not a failure.
-            if (hooks.captureType() != CaptureType::Animation || hooks.recordingWanted()) success = false;
+            const bool animation = hooks.captureType() == CaptureType::Animation;
+            if (animation && !hooks.recordingWanted()) break;
+            // What was recorded is kept: the recording ends as if stopped.
+            if (animation && !image->IsEmpty())
+                result.lost = hooks.whyGrabFailed();
+            else
+                success = false;
             break;
         }
         if (frame == 1) hooks.showFirstGrab(working);

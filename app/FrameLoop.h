@@ -4,8 +4,10 @@
 // callbacks at the moment each value is used and knows no window.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/Services.h"
+#include "core/CaptureRules.h"
 #include "gfx/Bitmap.h"
 #include "gif/GIFImage.h"
 
@@ -25,6 +27,7 @@ struct FrameLoopHooks {
     std::function<int()> gifInterval;                // ms
     std::function<EffectSettings()> effects;         // read at every frame
     std::function<bool(gfx::Bitmap&)> grab;          // ScreenShotActiveWindow with the page's settings
+    std::function<core::GrabLoss()> whyGrabFailed;   // asked at once when a grab of a recording fails
     std::function<void(int ms)> wait;                // WaitWithMessages
     std::function<bool()> recordingWanted;           // the running mark is still set
     std::function<void(int frame)> showCounter;      // animations, before every grab
@@ -33,11 +36,12 @@ struct FrameLoopHooks {
 };
 
 struct FrameLoopResult {
-    // Null when the recording was dropped (a grab failed while it was still wanted)
-    // or when no frame was made.
+    // Null when nothing was recorded: the still image or the first frame could not
+    // be grabbed, or the run stopped before.
     std::unique_ptr<gif::TGIFImage> image;
-    bool grabFailed = false;  // the warning about the emulator's view is due
-    int frames = 0;           // grab attempts
+    bool grabFailed = false;              // with nothing recorded: the warning about the emulator's view is due
+    std::optional<core::GrabLoss> lost;   // a grab failed while recording: the frames so far are the image
+    int frames = 0;                       // grab attempts
 };
 
 // Runs from the first grab to the last frame and the two high beeps that end a

@@ -90,11 +90,18 @@ private:
     FakePump& pump_;
 };
 
+HWND FakeEmulator() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4242)); }
+HWND FakeOtherWindow() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4343)); }
+
 class FakeDesktop : public app::Desktop {
 public:
     void BringToFront(HWND window) override { fronted.push_back(window); }
     int PrimaryScreenWidth() override { return 1280; }
+    bool WindowExists(HWND window) override { return window == FakeEmulator() && emulatorExists; }
+    HWND FrontWindow() override { return emulatorInFront ? FakeEmulator() : FakeOtherWindow(); }
     std::vector<HWND> fronted;
+    bool emulatorExists = true;
+    bool emulatorInFront = true;
 };
 
 class FakeBeeper : public app::Beeper {
@@ -119,8 +126,6 @@ struct Message {
     ui::MessageKind kind;
     std::string caption, text;
 };
-
-HWND FakeEmulator() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4242)); }
 
 class CaptureWorkflow : public ::testing::Test, protected wintest::ProgramForms {
 protected:
@@ -351,27 +356,95 @@ TEST_F(CaptureWorkflow, ClosingTheWindowDuringAnAnimationStopsItAndStillSaves) {
     EXPECT_TRUE(app.Terminated());
 }
 
-TEST_F(CaptureWorkflow, FailedGrabDropsTheRecordingUnlessTheStopWasAlreadyAsked) {
-    Animation(100);
-    grabber.failAt = 3;
-    principal.BT_capture.Click();
-    EXPECT_EQ(grabber.calls, 3);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Atention");
-    EXPECT_EQ(messages[0].text,
-              "The calculator in Virtual TI was resized or the Skin is not original!\r"
-              "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.");
-    EXPECT_EQ(beeper.tones, (std::vector<int>{H}));
-    EXPECT_FALSE(fs::exists(Target("calc.gif")));
-    EXPECT_TRUE(principal.ImageGIF.Empty());
-    EXPECT_FALSE(counter.Visible());
-    EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+// Nothing recorded yet: the warning about the emulator's view, nothing saved.
+TEST_F(CaptureWorkflow, AStillOrAFirstGrabThatFailsSavesNothingAndWarnsAboutTheView) {
+    for (const bool animation : {false, true}) {
+        SCOPED_TRACE(animation ? "animation" : "still image");
+        if (animation) Animation(100);
+        messages.clear();
+        beeper.tones.clear();
+        grabber.calls = 0;
+        grabber.failAt = 1;
+        principal.BT_capture.Click();
+        EXPECT_EQ(grabber.calls, 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Atention");
+        EXPECT_EQ(messages[0].text,
+                  "The calculator in Virtual TI was resized or the Skin is not original!\r"
+                  "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.");
+        EXPECT_EQ(beeper.tones, (std::vector<int>{H}));
+        EXPECT_FALSE(fs::exists(Target("calc.gif")));
+        EXPECT_TRUE(principal.ImageGIF.Empty());
+        EXPECT_FALSE(counter.Visible());
+        EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+    }
+}
 
-    // The stop click came first (it brings this program to the front, so the grab fails):
-    // the two frames are kept and saved without a warning.
-    messages.clear();
-    beeper.tones.clear();
-    grabber.calls = 0;
+// A grab that fails a few frames into a recording ends it as a stop would: the frames
+// so far are saved, with the beeps of a normal end, and then one message says why.
+TEST_F(CaptureWorkflow, AGrabThatFailsWhileRecordingKeepsTheFramesAndSaysWhy) {
+    const std::string saved = "\rWhat was recorded until then was saved in " + Target("calc.gif") + ".";
+    struct Case {
+        const char* what;
+        bool exists, inFront;
+        std::string target;
+        std::string text;  // empty: no message
+    };
+    const Case cases[] = {
+        {"window closed", false, false, Target("calc.gif"),
+         "The recording ended because the Virtual TI window was closed." + saved},
+        {"another window in front", true, false, Target("calc.gif"),
+         "The recording ended because another window came in front of Virtual TI." + saved},
+        {"a view of unknown size", true, true, Target("calc.gif"),
+         "The calculator in Virtual TI was resized or the Skin is not original!\r"
+         "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin." + saved},
+        {"no target", false, false, "",
+         "The recording ended because the Virtual TI window was closed.\r"
+         "What was recorded until then is shown, but was not saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animation(100);
+        fs::remove(Target("calc.gif"));
+        principal.ED_target.SetText(c.target);
+        messages.clear();
+        beeper.tones.clear();
+        grabber.calls = 0;
+        grabber.grabbed.clear();
+        grabber.failAt = 4;
+        desktop.emulatorExists = c.exists;
+        desktop.emulatorInFront = c.inFront;
+        principal.BT_capture.Click();
+        EXPECT_EQ(grabber.calls, 4);
+        EXPECT_EQ(beeper.tones, (std::vector<int>{H, H, H, L}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, ui::MessageKind::Warning);
+        EXPECT_EQ(messages[0].caption, "Atention");
+        EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_FALSE(principal.ImageGIF.Empty());
+        EXPECT_FALSE(counter.Visible());
+        EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+        if (c.target.empty()) {
+            EXPECT_TRUE(principal.PA_im_saved.Visible());
+            continue;
+        }
+        const auto shown = wintest::ComposeGifFile(Target("calc.gif"));
+        ASSERT_EQ(shown.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(shown[k].pixels, wintest::ReducedPixels(grabber.grabbed[k], gif::ReductionMethod::GrayShades,
+                                                              gif::DitherKind::NearestColor, 8))
+                << "frame " << k;
+            EXPECT_EQ(shown[k].delay, 10);
+        }
+    }
+}
+
+// The stop click came first (it brings this program to the front, so the grab fails):
+// the frames are kept and saved without a message.
+TEST_F(CaptureWorkflow, AGrabThatFailsAfterTheStopClickIsTheStop) {
+    Animation(100);
+    desktop.emulatorInFront = false;
+    grabber.failAt = 3;
     pump.onRound = [&] {
         if (grabber.calls == 2 && pump.roundsSinceGrab == 13) principal.BT_capture.Click();
     };
