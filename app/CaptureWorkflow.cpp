@@ -44,6 +44,7 @@ CaptureType CaptureTypeOf(int listIndex) {
     switch (listIndex) {
     case 0: return CaptureType::Animation;
     case 1: return CaptureType::StillImage;
+    case 2: return CaptureType::RealTimeAnimation;
     default: return CaptureType::None;  // no selection
     }
 }
@@ -159,11 +160,11 @@ void CaptureWorkflow::BT_captureClick() {
             !ui::AskConfirmation("Do you want to overwrite the file " + target + " ?"))
             return;
         const CaptureType type = CaptureTypeOf(w_.CB_type.ItemIndex());
-        if (type == CaptureType::Animation) SetPhase(CapturePhase::Recording);
+        if (IsAnimation(type)) SetPhase(CapturePhase::Recording);
         if (type == CaptureType::StillImage) w_.BT_capture.SetEnabled(false);
         state_.captureStarted = true;
         ShowState();
-        if (type == CaptureType::Animation && w_.CounterWindow()) {
+        if (IsAnimation(type) && w_.CounterWindow()) {
             TF_Contador& counter = *w_.CounterWindow();
             const ui::Bounds panel = counter.PA_01.GetBounds();
             counter.SetSize(panel.width, panel.height);
@@ -268,6 +269,11 @@ bool CaptureWorkflow::CapturaImagens() {
                                       services_.desktop.FrontWindow() == emulator);
     };
     hooks.wait = [this](int ms) { WaitWithMessages(ms); };
+    hooks.now = [this] { return services_.clock.NowMs(); };
+    hooks.waitUntil = [this](std::int64_t dueMs) {
+        return WaitUntilDue(dueMs, services_.clock, services_.pump,
+                            [this] { return state_.phase == CapturePhase::Recording; });
+    };
     hooks.recordingWanted = [this] { return state_.phase == CapturePhase::Recording; };
     hooks.showCounter = [this](int frame) {
         if (!w_.CounterWindow()) return;

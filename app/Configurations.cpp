@@ -269,11 +269,11 @@ void TF_Principal::CB_borderChange() {
     SB_outer.SetEnabled(border >= 1);
 }
 
-// A still image has no intervals.
+// A still image has no intervals; a real-time animation takes its delays from the clock.
 void TF_Principal::CB_typeChange() {
-    const bool still = CB_type.ItemIndex() == 1;
-    RX_int_cap.SetEnabled(!still);
-    RX_int_gif.SetEnabled(!still);
+    const int type = CB_type.ItemIndex();
+    RX_int_cap.SetEnabled(type != 1);
+    RX_int_gif.SetEnabled(type != 1 && type != 2);
 }
 
 bool TF_Principal::PC_01Changing() {

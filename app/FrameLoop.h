@@ -2,6 +2,7 @@
 // The frame loop of a capture run: grab, adjust and append frames until the run
 // ends; and the compaction of its result. The loop reads the page through
 // callbacks at the moment each value is used and knows no window.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +14,12 @@
 
 namespace app {
 
-enum class CaptureType { None = -1, Animation = 0, StillImage = 1 };
+// The capture type list's choices. A real-time animation records as an animation
+// does, but its grabs keep to a steady clock and its frames last as long as they
+// did on the screen.
+enum class CaptureType { None = -1, Animation = 0, StillImage = 1, RealTimeAnimation = 2 };
+
+bool IsAnimation(CaptureType type);
 
 struct EffectSettings {
     int contrast = 0, lightness = 0, darkness = 0, noise = 0;
@@ -29,6 +35,9 @@ struct FrameLoopHooks {
     std::function<bool(gfx::Bitmap&)> grab;          // ScreenShotActiveWindow with the page's settings
     std::function<core::GrabLoss()> whyGrabFailed;   // asked at once when a grab of a recording fails
     std::function<void(int ms)> wait;                // WaitWithMessages
+    std::function<std::int64_t()> now;               // the monotonic clock, ms
+    // Real-time: WaitUntilDue, false once the recording is no longer wanted.
+    std::function<bool(std::int64_t dueMs)> waitUntil;
     std::function<bool()> recordingWanted;           // the running mark is still set
     std::function<void(int frame)> showCounter;      // animations, before every grab
     std::function<void(const gfx::Bitmap&)> showFirstGrab;
@@ -54,6 +63,10 @@ void CompactCapture(gif::TGIFImage& image);
 // Waits about `ms` milliseconds while handling the program's messages; see
 // core::WaitEndRule for when exactly it ends.
 void WaitWithMessages(int ms, Clock& clock, MessagePump& pump);
+
+// Handles the program's messages at least once, then until the clock reaches
+// `dueMs`; false as soon as `wanted` no longer holds.
+bool WaitUntilDue(std::int64_t dueMs, Clock& clock, MessagePump& pump, const std::function<bool()>& wanted);
 
 inline constexpr int kHighTone = 4000;  // SomInicio
 inline constexpr int kLowTone = 1000;   // SomFim

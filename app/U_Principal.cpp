@@ -112,7 +112,7 @@ void TF_Principal::SetUpConfigurationPage() {
     CB_border.SetItems({"WITHOUT", "1 BORDER", "2 BORDERS"});
     CB_palette.SetItems({"BLACK/WHITE", "GRAYSCALE (256 SHADES)", "OPTIMIZED (256 COLORS)"});
     CB_dith.SetItems({"NEAREST", "JARVIS, JUDICE & NINKE", "BURKES"});
-    CB_type.SetItems({"ANIMATION", "STILL IMAGE"});
+    CB_type.SetItems({"ANIMATION", "STILL IMAGE", "REAL-TIME ANIMATION"});
     Label15.SetTextColor(ui::colors::Navy);
 }
 

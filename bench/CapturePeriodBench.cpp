@@ -7,19 +7,20 @@
 //             3000-frame recording of the largest LCD (run alone: the peak counts
 //             from the program's start)
 //   scripts/wine-session start build/windows
-//   scripts/wine-run build/windows/bin/capture_period_bench.exe [period|memory]
+//   scripts/wine-run build/windows/bin/capture_period_bench.exe [period|memory [frames]]
 // capture_period_bench_heap.exe is the same program with the C++ heap's own
 // operator new, for comparison.
 #include <windows.h>
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/CaptureWorkflow.h"
 #include "app/Services.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
@@ -79,20 +80,16 @@ public:
     void Beep(int, int) override {}
 };
 
-// The process's resident memory and its peak, in bytes, as Linux counts them.
+// The process's resident memory and its peak, in bytes. (Under Wine these are the
+// Linux process's VmRSS and VmHWM.)
 struct Resident {
     double now = 0, peak = 0;
 };
 Resident ResidentMemory() {
-    Resident result;
-    std::ifstream status("Z:\\proc\\self\\status");
-    std::string line;
-    while (std::getline(status, line)) {
-        double kib = 0;
-        if (std::sscanf(line.c_str(), "VmRSS: %lf", &kib) == 1) result.now = kib * 1024;
-        if (std::sscanf(line.c_str(), "VmHWM: %lf", &kib) == 1) result.peak = kib * 1024;
-    }
-    return result;
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) return {};
+    return {double(counters.WorkingSetSize), double(counters.PeakWorkingSetSize)};
 }
 
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -144,10 +141,16 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
         wintest::PumpFor(2000);
         const Resident after = ResidentMemory();
         const double pixels = grabber.pixels;
+        // What the animation on show holds: the compacted frames' pixels.
+        double shownBytes = 0;
+        if (const gif::TGIFImage* shown = principal.Capture().ShownImage())
+            for (int i = 0; i < shown->Images().Count(); ++i) shownBytes += double(shown->Images()[i].DataSize());
         std::printf("%-34s %4zu frames in %5.1f s  resident before %6.1f MiB  peak %6.1f MiB  after %6.1f MiB  "
-                    "(after - before %+6.1f MiB)  peak - before: %.3f bytes per recorded pixel\n",
+                    "(after - before %+6.1f MiB, of which the shown animation's pixels %5.1f MiB)  "
+                    "peak - before: %.3f bytes per recorded pixel\n",
                     label, grabber.starts.size(), runMs / 1000, before.now / kMiB, after.peak / kMiB,
-                    after.now / kMiB, (after.now - before.now) / kMiB, (after.peak - before.now) / pixels);
+                    after.now / kMiB, (after.now - before.now) / kMiB, shownBytes / kMiB,
+                    (after.peak - before.now) / pixels);
     }
     ui::SetMessageHook({});
     std::error_code ignored;
@@ -182,7 +185,8 @@ int main(int argc, char** argv) {
         Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", 200);
     } else if (what == "memory") {
         std::printf("Capture interval 10 ms; border 2, greys, JARVIS, contrast 350, lightness -50, darkness -50\n");
-        Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", 3000, true);
+        const int frames = argc > 2 ? std::atoi(argv[2]) : 3000;
+        Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", frames, true);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -304,6 +305,56 @@ TEST_F(CaptureWorkflow, GifIntervalSetsTheFrameDelayRoundedHalfToEven) {
         principal.RX_int_gif.SetValue(interval);
         principal.BT_capture.Click();
         EXPECT_EQ(DelaysOf(Target("calc.gif")), (std::vector<int>{hundredths, hundredths})) << interval;
+    }
+}
+
+// Real time on the fake clock (a millisecond per idle round; grabs take no time
+// unless a case makes one take longer): grabs keep to the schedule from the first,
+// and each frame lasts from its grab to the next, whatever the GIF interval says.
+TEST_F(CaptureWorkflow, RealTimeFramesLastFromTheirGrabToTheNext) {
+    struct Case {
+        const char* what;
+        int interval;
+        int slowGrab;  // this grab takes 150 ms (0: none)
+        int stopRound;  // the stop comes at this round of the wait after the second grab (0: no stop)
+        int limit;
+        std::vector<int> delays;
+    };
+    const Case cases[] = {
+        {"on time, ended by the limit after one mean period", 100, 0, 0, 3, {10, 10, 10}},
+        {"an interval below 20 ms", 10, 0, 0, 3, {2, 2, 2}},
+        // The second frame's work overran: the third grab came at once, 150 ms after
+        // the second, and the schedule went on from it. The mean period is 350 / 3.
+        {"an overrun", 100, 2, 0, 4, {10, 15, 10, 12}},
+        // Stopped 29 ms after the second grab: that frame lasts until then.
+        {"a stop", 100, 0, 30, 100, {10, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animation(c.limit);
+        principal.CB_type.SetItemIndex(2);
+        principal.RX_int_cap.SetValue(c.interval);
+        principal.RX_int_gif.SetValue(1000);
+        fs::remove(Target("calc.gif"));
+        beeper.tones.clear();
+        grabber.calls = 0;
+        std::vector<std::int64_t> grabTimes;
+        grabber.onGrab = [&](int call) {
+            grabTimes.push_back(clock.now);
+            if (call == c.slowGrab) clock.now += 150;
+        };
+        pump.onRound = [&] {
+            if (c.stopRound && grabber.calls == 2 && pump.roundsSinceGrab == c.stopRound) principal.BT_capture.Click();
+        };
+        principal.BT_capture.Click();
+        pump.onRound = nullptr;
+        grabber.onGrab = nullptr;
+        EXPECT_EQ(DelaysOf(Target("calc.gif")), c.delays);
+        EXPECT_EQ(beeper.tones, (std::vector<int>{H, H, H, L}));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+        for (std::size_t k = 1; k < grabTimes.size(); ++k)
+            EXPECT_EQ(grabTimes[k] - grabTimes[k - 1], k == 2 && c.slowGrab ? 150 : std::max(c.interval, 20)) << k;
     }
 }
 

@@ -510,6 +510,62 @@ TEST_F(EndToEnd, LosingTheEmulatorMidRecordingSavesTheFramesSoFarAndSaysWhy) {
     }
 }
 
+// A real-time animation lasts as long as the recording did, and shows what the
+// stand-in drew in the order it drew it.
+TEST_F(EndToEnd, ARealTimeAnimationPlaysAsLongAsItWasRecorded) {
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI83, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    const auto drawn = ExpectedMoving(entry, 3, 2);
+    for (const int interval : {20, 100}) {
+        SCOPED_TRACE(interval);
+        wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "moving"));
+        HWND window = standIn.WaitForWindow("Virtual TI - TI-83");
+        ASSERT_NE(window, nullptr);
+        Activate();
+        const std::string file = Target("real time " + std::to_string(interval) + ".gif");
+        Configure(2, 2, file);
+        remote::SetSpinValue(Control("RX_int_cap"), interval);
+        remote::Click(Control("BT_capture"));
+        // The counter is shown at "0000", then shows the first frame's number just
+        // before its grab.
+        HWND counter = remote::WaitForTopWindow("Contador");
+        ASSERT_NE(counter, nullptr);
+        HWND counterText = remote::Control(counter, "LB_contador");
+        ASSERT_TRUE(remote::WaitUntil([&] { return CounterValue(counterText) >= 1; }, 30000));
+        const DWORD started = ::GetTickCount();
+        for (int step = 1; step <= 2; ++step) {
+            wintest::PumpFor(1500);
+            ::SendMessageA(window, standin::kStepMessage, 0, 0);
+        }
+        wintest::PumpFor(1500);
+        // The button's notification itself: a click would first activate the program,
+        // which takes Wine a while, and the recording lasts until the stop is seen.
+        HWND capture = Control("BT_capture");
+        ::PostMessageA(::GetParent(capture), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(capture), BN_CLICKED),
+                       LPARAM(capture));
+        const double recordedMs = double(::GetTickCount() - started);
+        if (!WaitForSave(file)) {
+            const auto box = remote::WaitForMessageBox(main, 100);
+            FAIL() << "nothing saved" << (box ? ": " + box->text : std::string());
+        }
+        EXPECT_FALSE(remote::WaitForMessageBox(main, 300));
+
+        const auto shown = wintest::ComposeGifFile(file);
+        double playedMs = 0;
+        std::vector<int> steps;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const auto it = std::find(drawn.begin(), drawn.end(), shown[i].pixels);
+            ASSERT_NE(it, drawn.end()) << "shown frame " << i << " is none of the drawn pictures";
+            steps.push_back(int(it - drawn.begin()));
+            playedMs += 10.0 * shown[i].delay;
+        }
+        EXPECT_NEAR(playedMs, recordedMs, 0.02 * recordedMs) << shown.size() << " frames shown";
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+        EXPECT_EQ(std::set<int>(steps.begin(), steps.end()).size(), 3u);
+        standIn.Close(window);
+    }
+}
+
 // A new configuration made, saved and used as a user would, then found again after a restart.
 TEST_F(EndToEnd, ASavedConfigurationCapturesWithItsValuesAndSurvivesARestart) {
     ASSERT_NE(main, nullptr);

@@ -193,7 +193,7 @@ TEST_F(MainWindow, WindowFrameFontsAndInitialState) {
         {&principal.CB_border, {"WITHOUT", "1 BORDER", "2 BORDERS"}},
         {&principal.CB_palette, {"BLACK/WHITE", "GRAYSCALE (256 SHADES)", "OPTIMIZED (256 COLORS)"}},
         {&principal.CB_dith, {"NEAREST", "JARVIS, JUDICE & NINKE", "BURKES"}},
-        {&principal.CB_type, {"ANIMATION", "STILL IMAGE"}},
+        {&principal.CB_type, {"ANIMATION", "STILL IMAGE", "REAL-TIME ANIMATION"}},
         {&principal.CB_hotkey, {"PrintScreen", "NumLock"}},
     };
     for (const auto& [list, items] : lists) {
