@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <sstream>
+#include <functional>
 
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
@@ -14,17 +15,16 @@ namespace app {
 
 namespace {
 
-// Sets a flag for the lifetime of the guard, then restores it.
-class FlagGuard {
+// Runs an action when the scope ends, however it ends.
+class OnScopeExit {
 public:
-    explicit FlagGuard(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
-    ~FlagGuard() { flag_ = before_; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
+    explicit OnScopeExit(std::function<void()> action) : action_(std::move(action)) {}
+    ~OnScopeExit() { action_(); }
+    OnScopeExit(const OnScopeExit&) = delete;
+    OnScopeExit& operator=(const OnScopeExit&) = delete;
 
 private:
-    bool& flag_;
-    bool before_;
+    std::function<void()> action_;
 };
 
 // Hides the frame counter when the run ends, however it ends.
@@ -46,13 +46,10 @@ CaptureType CaptureTypeOf(int listIndex) {
     switch (listIndex) {
     case 0: return CaptureType::Animation;
     case 1: return CaptureType::StillImage;
+    case 2: return CaptureType::RealTimeAnimation;
     default: return CaptureType::None;  // no selection
     }
 }
-
-constexpr char kGrabFailedWarning[] =
-    "The calculator in Virtual TI was resized or the Skin is not original!\r"
-    "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.";
 
 }  // namespace
 
@@ -78,7 +75,35 @@ void AnimatedView::Step() {
 // CaptureWorkflow
 
 CaptureWorkflow::CaptureWorkflow(TF_Principal& window, Services& services)
-    : w_(window), services_(services), shownView_(window.ImageGIF) {}
+    : w_(window), services_(services), shownView_(window.ImageGIF) {
+    ShowState();
+}
+
+// State
+
+void CaptureWorkflow::SetState(const CaptureState& state) {
+    state_ = state;
+    ShowState();
+}
+
+void CaptureWorkflow::SetPhase(CapturePhase phase) {
+    state_.phase = phase;
+    ShowState();
+}
+
+void CaptureWorkflow::SetPick(ColorPick pick) {
+    state_.pick = pick;
+    ShowState();
+}
+
+// The tags stay the program's own marks of the state, as they always were.
+void CaptureWorkflow::ShowState() {
+    const bool recording = state_.phase == CapturePhase::Recording;
+    w_.BT_capture.SetTag(recording ? 1 : 0);
+    w_.BT_capture.SetText(recording ? "Stop Capture" : "Capture");
+    w_.PC_01.SetTag(int(state_.pick));
+    w_.IM_original.SetTag(state_.captureStarted ? 0 : 1);
+}
 
 void CaptureWorkflow::SomInicio() { services_.beeper.Beep(kHighTone, kToneMs); }
 void CaptureWorkflow::SomFim() { services_.beeper.Beep(kLowTone, kToneMs); }
@@ -112,17 +137,20 @@ void CaptureWorkflow::HotkeyPressed(int id) {
 }
 
 void CaptureWorkflow::BT_captureClick() {
-    if (w_.PC_01.Tag() != 0) return;  // picking a colour
-    if (w_.BT_capture.Tag() == 1) {
-        w_.BT_capture.SetTag(0);
-        w_.BT_capture.SetText("Capture");
+    if (state_.pick != ColorPick::None) return;
+    if (state_.phase == CapturePhase::Recording) {
+        SetPhase(CapturePhase::Stopping);
         return;
     }
     // A press while a capture is under way (a question or message box open, a still
     // image waiting for its grab, an animation already told to stop) would start a
     // second capture inside the first.
-    if (running_) return;
-    FlagGuard running(running_);
+    if (state_.phase != CapturePhase::Idle) return;
+    SetPhase(CapturePhase::Capturing);
+    OnScopeExit idle([this] {
+        w_.BT_capture.SetEnabled(true);
+        SetPhase(CapturePhase::Idle);
+    });
     bool captured = false;
     try {
         if (w_.CalculatorModel() == core::CalculatorModel::None) {
@@ -134,13 +162,11 @@ void CaptureWorkflow::BT_captureClick() {
             !ui::AskConfirmation("Do you want to overwrite the file " + ui::Utf8(target) + " ?"))
             return;
         const CaptureType type = CaptureTypeOf(w_.CB_type.ItemIndex());
-        if (type == CaptureType::Animation) {
-            w_.BT_capture.SetTag(1);
-            w_.BT_capture.SetText("Stop Capture");
-        }
+        if (IsAnimation(type)) SetPhase(CapturePhase::Recording);
         if (type == CaptureType::StillImage) w_.BT_capture.SetEnabled(false);
-        w_.IM_original.SetTag(0);
-        if (type == CaptureType::Animation && w_.CounterWindow()) {
+        state_.captureStarted = true;
+        ShowState();
+        if (IsAnimation(type) && w_.CounterWindow()) {
             TF_Contador& counter = *w_.CounterWindow();
             const ui::Bounds panel = counter.PA_01.GetBounds();
             counter.SetSize(panel.width, panel.height);
@@ -166,6 +192,7 @@ void CaptureWorkflow::BT_captureClick() {
     // save by double-click: the image stays shown and can be saved once the target is
     // mended. The capture's own message would send the user looking in the wrong place.
     std::exception_ptr saveError;
+    savedAs_.reset();
     if (captured) {
         try {
             SalvarImagens();
@@ -173,9 +200,8 @@ void CaptureWorkflow::BT_captureClick() {
             saveError = std::current_exception();
         }
     }
-    w_.BT_capture.SetEnabled(true);
-    w_.BT_capture.SetTag(0);
-    w_.BT_capture.SetText("Capture");
+    // A recording that a failed grab ended was saved as any other; now say why it ended.
+    if (captured && lost_) ui::ShowWarning(core::RecordingLossMessage(*lost_, savedAs_));
     if (saveError) std::rethrow_exception(saveError);
 }
 
@@ -187,22 +213,26 @@ GrabSettings CaptureWorkflow::CurrentGrabSettings() const {
     return {w_.CalculatorModel(), w_.CB_border.ItemIndex(), w_.CB_inner.ActiveColor(), w_.CB_outer.ActiveColor()};
 }
 
-void CaptureWorkflow::SetGifDefaults() {
+// The reduction of the recording about to start, as the page sets it now; no choice
+// in a list leaves the default's part.
+gif::ReductionSettings CaptureWorkflow::RecordingReduction() const {
+    gif::ReductionSettings reduction = gif::DefaultReduction;
     switch (w_.CB_palette.ItemIndex()) {
-    case 0: gif::DefaultReduction = gif::ReductionMethod::BlackWhite; break;
-    case 1: gif::DefaultReduction = gif::ReductionMethod::GrayShades; break;
+    case 0: reduction.method = gif::ReductionMethod::BlackWhite; break;
+    case 1: reduction.method = gif::ReductionMethod::GrayShades; break;
     case 2:
-        gif::DefaultReduction = gif::ReductionMethod::OctreeColors;
-        gif::DefaultPaletteBits = 3;  // "256 COLORS" gives at most 8
+        reduction.method = gif::ReductionMethod::OctreeColors;
+        reduction.paletteBits = 3;  // "256 COLORS" gives at most 8
         break;
     default: break;
     }
     switch (w_.CB_dith.ItemIndex()) {
-    case 0: gif::DefaultDithering = gif::DitherKind::NearestColor; break;
-    case 1: gif::DefaultDithering = gif::DitherKind::JarvisJudiceNinkeDiffusion; break;
-    case 2: gif::DefaultDithering = gif::DitherKind::BurkesDiffusion; break;
+    case 0: reduction.dithering = gif::DitherKind::NearestColor; break;
+    case 1: reduction.dithering = gif::DitherKind::JarvisJudiceNinkeDiffusion; break;
+    case 2: reduction.dithering = gif::DitherKind::BurkesDiffusion; break;
     default: break;
     }
+    return reduction;
 }
 
 bool CaptureWorkflow::CapturaImagens() {
@@ -212,14 +242,19 @@ bool CaptureWorkflow::CapturaImagens() {
         w_.ImageGIF.Repaint();
         return result;
     }
-    FlagGuard running(running_);
+    const bool alreadyUnderWay = state_.phase != CapturePhase::Idle;
+    if (!alreadyUnderWay) SetPhase(CapturePhase::Capturing);
+    OnScopeExit idle([this, alreadyUnderWay] {
+        if (!alreadyUnderWay) SetPhase(CapturePhase::Idle);
+    });
     CounterHider counter(w_.CounterWindow());
+    lost_.reset();
     services_.desktop.BringToFront(w_.EmulatorWindow());
     WaitWithMessages(750);
     SomInicio();
-    SetGifDefaults();
 
     FrameLoopHooks hooks;
+    hooks.reduction = RecordingReduction();
     hooks.captureType = [this] { return CaptureTypeOf(w_.CB_type.ItemIndex()); };
     hooks.captureInterval = [this] { return w_.RX_int_cap.Value(); };
     hooks.gifInterval = [this] { return w_.RX_int_gif.Value(); };
@@ -230,8 +265,18 @@ bool CaptureWorkflow::CapturaImagens() {
     hooks.grab = [this](gfx::Bitmap& bitmap) {
         return services_.grabber.ScreenShotActiveWindow(bitmap, CurrentGrabSettings());
     };
+    hooks.whyGrabFailed = [this] {
+        HWND emulator = w_.EmulatorWindow();
+        return core::ClassifyGrabLoss(services_.desktop.WindowExists(emulator),
+                                      services_.desktop.FrontWindow() == emulator);
+    };
     hooks.wait = [this](int ms) { WaitWithMessages(ms); };
-    hooks.recordingWanted = [this] { return w_.BT_capture.Tag() == 1; };
+    hooks.now = [this] { return services_.clock.NowMs(); };
+    hooks.waitUntil = [this](std::int64_t dueMs) {
+        return WaitUntilDue(dueMs, services_.clock, services_.pump,
+                            [this] { return state_.phase == CapturePhase::Recording; });
+    };
+    hooks.recordingWanted = [this] { return state_.phase == CapturePhase::Recording; };
     hooks.showCounter = [this](int frame) {
         if (!w_.CounterWindow()) return;
         w_.CounterWindow()->LB_contador.SetText(core::CounterText(frame));
@@ -255,10 +300,11 @@ bool CaptureWorkflow::CapturaImagens() {
         ShowResult(std::move(copy));
     }
     run.image.reset();
+    lost_ = run.lost;
     if (!run.grabFailed)
         SomFim();
     else
-        ui::ShowWarning(kGrabFailedWarning);
+        ui::ShowWarning(core::kUnknownViewWarning);
     w_.ImageGIF.Repaint();
     return result;
 }
@@ -278,6 +324,7 @@ void CaptureWorkflow::SavePicture(const std::wstring& name) {
     std::ostringstream bytes(std::ios::binary);
     shown_->SaveToStream(bytes);
     services_.files.Replace(name, bytes.view());
+    savedAs_ = ui::Utf8(name);
 }
 
 void CaptureWorkflow::SalvarImagens() {
@@ -307,14 +354,14 @@ void CaptureWorkflow::SB_arquivoClick() {
 
 // Colour sampling
 
-void CaptureWorkflow::StartPick(int mode) {
-    if (w_.IM_original.Tag() == 1) {
+void CaptureWorkflow::StartPick(ColorPick pick) {
+    if (!state_.captureStarted) {
         ui::ShowWarning("VTI Image not found!");
         return;
     }
     w_.ShowChangeMark();
     w_.PC_01.SetActivePage(1);
-    w_.PC_01.SetTag(mode);
+    SetPick(pick);
     w_.IM_original.SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_CROSS)));
     w_.PA_color.Show();
     w_.CB_hotkey.SetEnabled(false);
@@ -323,7 +370,7 @@ void CaptureWorkflow::StartPick(int mode) {
 }
 
 void CaptureWorkflow::IM_originalMouseMove(int x, int y) {
-    if (w_.PC_01.Tag() == 0) return;
+    if (state_.pick == ColorPick::None) return;
     const gfx::Bitmap& grabbed = w_.IM_original.Bitmap();
     // Over an empty view (a run that grabbed nothing) the swatch keeps its colour.
     if (x < 0 || y < 0 || x >= grabbed.Width() || y >= grabbed.Height()) return;
@@ -331,9 +378,8 @@ void CaptureWorkflow::IM_originalMouseMove(int x, int y) {
 }
 
 void CaptureWorkflow::IM_originalClick() {
-    const int mode = w_.PC_01.Tag();
-    if (mode == 0) return;
-    ui::ColorButton& button = mode == 1 ? w_.CB_inner : w_.CB_outer;
+    if (state_.pick == ColorPick::None) return;
+    ui::ColorButton& button = state_.pick == ColorPick::Inner ? w_.CB_inner : w_.CB_outer;
     button.SetActiveColor(w_.SH_01.BackgroundColor());
     w_.PA_color.Hide();
     w_.IM_original.SetCursor(nullptr);
@@ -342,7 +388,7 @@ void CaptureWorkflow::IM_originalClick() {
     w_.BT_capture.SetEnabled(true);
     w_.PC_01.SetActivePage(0);
     if (button.CanFocus()) button.SetFocus();
-    w_.PC_01.SetTag(0);
+    SetPick(ColorPick::None);
 }
 
 void CaptureWorkflow::ColorButtonBeforeDropDown() {

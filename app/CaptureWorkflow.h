@@ -34,6 +34,18 @@ private:
     ui::Timer timer_;
 };
 
+// What the capture is doing. A capture is under way from the press that starts it
+// (questions included) to its end; an animation records until a stop is asked.
+enum class CapturePhase { Idle, Capturing, Recording, Stopping };
+// The colour a click on the grabbed picture will set, if a pick is on.
+enum class ColorPick { None = 0, Inner = 1, Outer = 2 };
+
+struct CaptureState {
+    CapturePhase phase = CapturePhase::Idle;
+    ColorPick pick = ColorPick::None;
+    bool captureStarted = false;  // a picture to pick from may have been grabbed
+};
+
 class CaptureWorkflow {
 public:
     CaptureWorkflow(TF_Principal& window, Services& services);
@@ -51,20 +63,27 @@ public:
     void ED_targetExit();
     void SB_arquivoClick();
 
-    void StartPick(int mode);
+    void StartPick(ColorPick pick);
     void IM_originalMouseMove(int x, int y);
     void IM_originalClick();
     void ColorButtonBeforeDropDown();
 
     // The image of the last successful run, shown in ImageGIF and saved from there.
     const gif::TGIFImage* ShownImage() const { return shown_.get(); }
-    bool Running() const { return running_; }
+
+    const CaptureState& State() const { return state_; }
+    // Puts the workflow in a state, shown on the controls: the capture button's
+    // caption and mark, the page control's pick mark, the preview's "nothing yet" mark.
+    void SetState(const CaptureState& state);
 
     void ReleaseHotkey();
 
 private:
     GrabSettings CurrentGrabSettings() const;
-    void SetGifDefaults();
+    gif::ReductionSettings RecordingReduction() const;
+    void SetPhase(CapturePhase phase);
+    void SetPick(ColorPick pick);
+    void ShowState();
     void ShowResult(std::unique_ptr<gif::TGIFImage> image);
     void ClearResult();
     void SavePicture(const std::wstring& name);
@@ -74,7 +93,9 @@ private:
     std::unique_ptr<HotkeyRegistration> hotkey_;
     std::unique_ptr<gif::TGIFImage> shown_;
     AnimatedView shownView_;
-    bool running_ = false;
+    CaptureState state_;
+    std::optional<core::GrabLoss> lost_;       // what ended the last run's recording early
+    std::optional<std::string> savedAs_;       // where the last save wrote
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptureWorkflow.h"
 #include "app/U_Principal.h"
 #include "ui/Dialogs.h"
 #include "ui/Unicode.h"
@@ -276,16 +277,17 @@ void TF_Principal::CB_borderChange() {
     SB_outer.SetEnabled(border >= 1);
 }
 
-// A still image has no intervals.
+// A still image has no intervals; a real-time animation takes its delays from the clock.
 void TF_Principal::CB_typeChange() {
-    const bool still = CB_type.ItemIndex() == 1;
-    RX_int_cap.SetEnabled(!still);
-    RX_int_gif.SetEnabled(!still);
+    const int type = CB_type.ItemIndex();
+    RX_int_cap.SetEnabled(type != 1);
+    RX_int_gif.SetEnabled(type != 1 && type != 2);
 }
 
 bool TF_Principal::PC_01Changing() {
     // Not during a colour pick or an animation.
-    if (PC_01.Tag() != 0 || BT_capture.Tag() != 0) return false;
+    const CaptureState& capture = capture_->State();
+    if (capture.pick != ColorPick::None || capture.phase == CapturePhase::Recording) return false;
     if (PC_01.ActivePageIndex() == 0 && ConfigChanged()) {
         ui::ShowWarning("Configuration not saved!");
         return false;

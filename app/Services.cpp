@@ -13,6 +13,8 @@ class SystemDesktop : public Desktop {
 public:
     void BringToFront(HWND window) override { ::SetForegroundWindow(window); }
     int PrimaryScreenWidth() override { return ::GetSystemMetrics(SM_CXSCREEN); }
+    bool WindowExists(HWND window) override { return ::IsWindow(window) != FALSE; }
+    HWND FrontWindow() override { return ::GetForegroundWindow(); }
 };
 
 class SystemBeeper : public Beeper {

@@ -36,6 +36,9 @@ public:
     virtual ~Desktop() = default;
     virtual void BringToFront(HWND window) = 0;
     virtual int PrimaryScreenWidth() = 0;
+    // False once the window is destroyed (closed, or its program ended).
+    virtual bool WindowExists(HWND window) = 0;
+    virtual HWND FrontWindow() = 0;
 };
 
 class Beeper {

@@ -112,7 +112,7 @@ void TF_Principal::SetUpConfigurationPage() {
     CB_border.SetItems({"WITHOUT", "1 BORDER", "2 BORDERS"});
     CB_palette.SetItems({"BLACK/WHITE", "GRAYSCALE (256 SHADES)", "OPTIMIZED (256 COLORS)"});
     CB_dith.SetItems({"NEAREST", "JARVIS, JUDICE & NINKE", "BURKES"});
-    CB_type.SetItems({"ANIMATION", "STILL IMAGE"});
+    CB_type.SetItems({"ANIMATION", "STILL IMAGE", "REAL-TIME ANIMATION"});
     Label15.SetTextColor(ui::colors::Navy);
 }
 
@@ -122,7 +122,6 @@ void TF_Principal::SetUpCapturePage() {
     PA_color.Hide();
     IM_original.SetAutoSize(true);
     IM_original.SetCentered(true);
-    IM_original.SetTag(1);  // nothing grabbed yet
     PA_im_saved.Hide();
     TF_im_saved.SetTextColor(ui::colors::Navy);
     TF_im_saved.SetLineDelay(200);
@@ -143,7 +142,7 @@ void TF_Principal::FormCreate() {
 
 void TF_Principal::FormClose(ui::CloseAction&) {
     // An animation in progress: the button stops it, and the run finishes and saves.
-    if (BT_capture.Text() != "Capture") BT_capture.Click();
+    if (capture_->State().phase == CapturePhase::Recording) BT_capture.Click();
 }
 
 void TF_Principal::FormDestroy() {
@@ -187,8 +186,8 @@ void TF_Principal::SomInicio() { capture_->SomInicio(); }
 void TF_Principal::SomFim() { capture_->SomFim(); }
 void TF_Principal::ED_targetExit() { capture_->ED_targetExit(); }
 void TF_Principal::SB_arquivoClick() { capture_->SB_arquivoClick(); }
-void TF_Principal::SB_innerClick() { capture_->StartPick(1); }
-void TF_Principal::SB_outerClick() { capture_->StartPick(2); }
+void TF_Principal::SB_innerClick() { capture_->StartPick(ColorPick::Inner); }
+void TF_Principal::SB_outerClick() { capture_->StartPick(ColorPick::Outer); }
 void TF_Principal::IM_originalMouseMove(int x, int y) { capture_->IM_originalMouseMove(x, y); }
 void TF_Principal::IM_originalClick() { capture_->IM_originalClick(); }
 void TF_Principal::CB_innerBeforeDropDown() { capture_->ColorButtonBeforeDropDown(); }

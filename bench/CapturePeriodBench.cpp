@@ -1,18 +1,26 @@
-// The frame period a capture run achieves at a capture interval of 10 ms, under
-// Wine, with the real program's workflow, grab, waits and message handling,
-// against the LCD stand-in. Prints, for the smallest and the largest LCD, the
-// achieved period next to the period the loop implies (two waits of the
-// interval plus the frame's own work) and the grab's share.
+// The capture run under Wine, with the real program's workflow, grab, waits and
+// message handling, against the LCD stand-in.
+//   period    the frame period at a capture interval of 10 ms, for the smallest and
+//             the largest LCD, next to the period the loop implies (two waits of the
+//             interval plus the frame's own work) and the grab's share
+//   memory    the process's resident memory before, at the peak of and after a
+//             3000-frame recording of the largest LCD (run alone: the peak counts
+//             from the program's start)
 //   scripts/wine-session start build/windows
-//   scripts/wine-run build/windows/bin/capture_period_bench.exe
+//   scripts/wine-run build/windows/bin/capture_period_bench.exe [period|memory [frames]]
+// capture_period_bench_heap.exe is the same program with the C++ heap's own
+// operator new, for comparison.
 #include <windows.h>
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/CaptureWorkflow.h"
 #include "app/Services.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
@@ -37,11 +45,13 @@ public:
         const double start = NowMs();
         const bool ok = real_.ScreenShotActiveWindow(bitmap, settings);
         starts.push_back(start);
+        if (ok) pixels += double(bitmap.Width()) * bitmap.Height();
         grabMs += NowMs() - start;
         return ok;
     }
     std::vector<double> starts;
     double grabMs = 0;
+    double pixels = 0;  // of the grabbed pictures
 
 private:
     app::LcdGrabber& real_;
@@ -70,7 +80,22 @@ public:
     void Beep(int, int) override {}
 };
 
-void Measure(const char* label, std::vector<std::string> standInArgs, const std::string& title, int frames) {
+// The process's resident memory and its peak, in bytes. (Under Wine these are the
+// Linux process's VmRSS and VmHWM.)
+struct Resident {
+    double now = 0, peak = 0;
+};
+Resident ResidentMemory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) return {};
+    return {double(counters.WorkingSetSize), double(counters.PeakWorkingSetSize)};
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+void Measure(const char* label, std::vector<std::string> standInArgs, const std::string& title, int frames,
+             bool memory = false) {
     wintest::ChildProcess standIn("LcdStandIn.exe", standInArgs);
     if (!standIn.WaitForWindow(title)) {
         std::printf("%s: the stand-in did not appear\n", label);
@@ -97,7 +122,7 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
     // The built-in configuration's look, as an animation at the shortest interval.
     principal.CB_border.SetItemIndex(2);
     principal.CB_palette.SetItemIndex(1);
-    principal.CB_dith.SetItemIndex(0);
+    principal.CB_dith.SetItemIndex(memory ? 1 : 0);  // a long recording as users make them: JARVIS
     principal.SE_contrast.SetValue(350);
     principal.SE_Lightness.SetValue(-50);
     principal.SE_Darkness.SetValue(-50);
@@ -108,9 +133,25 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
     principal.ED_target.SetText(file.string());
     principal.Show();
 
+    const Resident before = ResidentMemory();
     const double runStart = NowMs();
     principal.BT_captureClick();
     const double runMs = NowMs() - runStart;
+    if (memory) {
+        wintest::PumpFor(2000);
+        const Resident after = ResidentMemory();
+        const double pixels = grabber.pixels;
+        // What the animation on show holds: the compacted frames' pixels.
+        double shownBytes = 0;
+        if (const gif::TGIFImage* shown = principal.Capture().ShownImage())
+            for (int i = 0; i < shown->Images().Count(); ++i) shownBytes += double(shown->Images()[i].DataSize());
+        std::printf("%-34s %4zu frames in %5.1f s  resident before %6.1f MiB  peak %6.1f MiB  after %6.1f MiB  "
+                    "(after - before %+6.1f MiB, of which the shown animation's pixels %5.1f MiB)  "
+                    "peak - before: %.3f bytes per recorded pixel\n",
+                    label, grabber.starts.size(), runMs / 1000, before.now / kMiB, after.peak / kMiB,
+                    after.now / kMiB, (after.now - before.now) / kMiB, shownBytes / kMiB,
+                    (after.peak - before.now) / pixels);
+    }
     ui::SetMessageHook({});
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
@@ -118,6 +159,7 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
         std::printf("%s: no recording\n", label);
         return;
     }
+    if (memory) return;
     const int n = int(grabber.starts.size());
     const double period = (grabber.starts.back() - grabber.starts.front()) / (n - 1);
     // Waits and work between the first and the last grab: all but the first 750 ms wait.
@@ -132,12 +174,19 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
 
 }  // namespace
 
-int main() {
-    std::printf("Capture interval 10 ms; border 2, greys, nearest colour, contrast 350, lightness -50, darkness -50\n");
-    Measure("TI-83 Normal (1x) skin None 100x68", {"--model", "TI-83", "--view", "normal", "--skin", "none", "--interval", "10"},
-            "Virtual TI - TI-83", 200);
-    Measure("TI-92 Large (2x) skin Default 488x264",
-            {"--model", "TI-92", "--view", "large", "--skin", "default", "--interval", "10", "--x", "0", "--y", "0"},
-            "Virtual TI - TI-92", 200);
+int main(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "period";
+    const std::vector<std::string> largest = {"--model", "TI-92", "--view", "large", "--skin", "default",
+                                              "--interval", "10", "--x", "0", "--y", "0"};
+    if (what == "period") {
+        std::printf("Capture interval 10 ms; border 2, greys, nearest colour, contrast 350, lightness -50, darkness -50\n");
+        Measure("TI-83 Normal (1x) skin None 100x68",
+                {"--model", "TI-83", "--view", "normal", "--skin", "none", "--interval", "10"}, "Virtual TI - TI-83", 200);
+        Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", 200);
+    } else if (what == "memory") {
+        std::printf("Capture interval 10 ms; border 2, greys, JARVIS, contrast 350, lightness -50, darkness -50\n");
+        const int frames = argc > 2 ? std::atoi(argv[2]) : 3000;
+        Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", frames, true);
+    }
     return 0;
 }

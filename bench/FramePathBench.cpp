@@ -112,10 +112,7 @@ void ApplyEffects(gfx::Bitmap& frame, bool noise) {
 }
 
 void Import(gfx::Bitmap& frame, const Reduction& r, const Dither& d) {
-    gif::DefaultReduction = r.method;
-    gif::DefaultPaletteBits = r.bits;
-    gif::DefaultDithering = d.kind;
-    gif::TGIFImage image;
+    gif::TGIFImage image({r.method, d.kind, r.bits});
     image.Assign(frame);
 }
 

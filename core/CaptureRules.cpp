@@ -69,4 +69,25 @@ bool WaitEndRule::Reached(std::int64_t elapsedMs) {
     return elapsedMs % 1000 >= millis_;
 }
 
+GrabLoss ClassifyGrabLoss(bool emulatorWindowExists, bool emulatorInFront) {
+    if (!emulatorWindowExists) return GrabLoss::WindowGone;
+    if (!emulatorInFront) return GrabLoss::OtherWindowInFront;
+    return GrabLoss::UnknownView;
+}
+
+std::string RecordingLossMessage(GrabLoss loss, const std::optional<std::string>& savedAs) {
+    std::string text;
+    switch (loss) {
+    case GrabLoss::WindowGone: text = "The recording ended because the Virtual TI window was closed."; break;
+    case GrabLoss::OtherWindowInFront:
+        text = "The recording ended because another window came in front of Virtual TI.";
+        break;
+    case GrabLoss::UnknownView: text = kUnknownViewWarning; break;
+    }
+    text += '\r';
+    text += savedAs ? "What was recorded until then was saved in " + *savedAs + "."
+                    : std::string("What was recorded until then is shown, but was not saved.");
+    return text;
+}
+
 }  // namespace core

@@ -48,4 +48,20 @@ private:
     bool secondsReached_ = false;
 };
 
+// Why a grab failed while a recording ran: the emulator's window is gone (closed,
+// or its program ended), another window is in front of it, or the window in front
+// has a size no geometry entry knows.
+enum class GrabLoss { WindowGone, OtherWindowInFront, UnknownView };
+
+GrabLoss ClassifyGrabLoss(bool emulatorWindowExists, bool emulatorInFront);
+
+// The warning when a grab fails with nothing recorded, and for an unknown view.
+inline constexpr char kUnknownViewWarning[] =
+    "The calculator in Virtual TI was resized or the Skin is not original!\r"
+    "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.";
+
+// The message after a recording that a failed grab ended: what ended it, then
+// where what was recorded until then went (none: shown, but not written).
+std::string RecordingLossMessage(GrabLoss loss, const std::optional<std::string>& savedAs);
+
 }  // namespace core

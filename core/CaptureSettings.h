@@ -43,7 +43,7 @@ inline constexpr std::array<FieldInfo, 13> kSettingsFields = {{
     {SettingsField::Darkness, "Darkness", FieldKind::Number, 0, -50, 0},
     {SettingsField::Noise, "Noise", FieldKind::Number, 0, 0, 0},
     {SettingsField::Invert, "Invert", FieldKind::Flag, 0, 0, 0},
-    {SettingsField::CaptureType, "Capture Type", FieldKind::ListChoice, 1, 1, 2},
+    {SettingsField::CaptureType, "Capture Type", FieldKind::ListChoice, 1, 1, 3},
     {SettingsField::CaptureInterval, "Capture Interval", FieldKind::Number, 10, 100, 0},
     {SettingsField::GifInterval, "GIF Interval", FieldKind::Number, 10, 200, 0},
 }};

@@ -233,7 +233,13 @@ void TGIFExtensionList::LoadFromStream(std::istream& stream, TGIFSubImage& frame
 
 // Image
 
-TGIFImage::TGIFImage() : header_(std::make_unique<TGIFHeader>(*this)) { ClearImage(); }
+TGIFImage::TGIFImage(const ReductionSettings& reduction)
+    : Reduction(reduction.method),
+      PaletteBits(reduction.paletteBits),
+      Dithering(reduction.dithering),
+      header_(std::make_unique<TGIFHeader>(*this)) {
+    ClearImage();
+}
 
 TGIFImage::~TGIFImage() { ClearImage(); }
 

@@ -20,11 +20,9 @@
 
 namespace gif {
 
-// Program-wide settings copied into every new image.
-inline ReductionMethod DefaultReduction = ReductionMethod::WebColors;
-inline int DefaultPaletteBits = 8;
-inline DitherKind DefaultDithering = DitherKind::NearestColor;
-inline PixelCoding DefaultPixelCoding = PixelCoding::LzwCoding;
+// What a new image starts from unless it is given its own reduction.
+inline constexpr ReductionSettings DefaultReduction{};
+inline constexpr PixelCoding DefaultPixelCoding = PixelCoding::LzwCoding;
 
 // Receives every warning of an image: who reported it, severity (always 1), text.
 using WarningHandler = std::function<void(const void* sender, int severity, const std::string& message)>;
@@ -244,7 +242,8 @@ public:
 // A GIF picture in memory, still or animated.
 class TGIFImage final : public Graphic {
 public:
-    TGIFImage();
+    // Pictures added later are reduced as `reduction` says.
+    explicit TGIFImage(const ReductionSettings& reduction = DefaultReduction);
     ~TGIFImage() override;
 
     TGIFHeader& Header() { return *header_; }
@@ -299,9 +298,9 @@ public:
     // Notifies the listeners of a change of the content.
     void NotifyChanged() { Changed(); }
 
-    ReductionMethod Reduction = DefaultReduction;
-    int PaletteBits = DefaultPaletteBits;
-    DitherKind Dithering = DefaultDithering;
+    ReductionMethod Reduction;
+    int PaletteBits;
+    DitherKind Dithering;
     gif::PixelCoding PixelCoding = DefaultPixelCoding;
     gif::WarningHandler WarningHandler;
 

@@ -29,4 +29,13 @@ enum class DitherKind : std::uint8_t {
 
 enum class PixelCoding : std::uint8_t { LzwCoding = 0, RunLengthCoding = 1 };
 
+// How a picture's colours are brought down to a GIF colour table. The palette bits
+// (1 << bits colours) apply to the octree methods only.
+struct ReductionSettings {
+    ReductionMethod method = ReductionMethod::WebColors;
+    DitherKind dithering = DitherKind::NearestColor;
+    int paletteBits = 8;
+    bool operator==(const ReductionSettings&) const = default;
+};
+
 }  // namespace gif

@@ -36,7 +36,7 @@ std::string ErrorOf(F&& action) {
 
 }  // namespace
 
-TEST_F(ImageModelTest, ANewImageIsEmptyAndCopiesTheDefaults) {
+TEST_F(ImageModelTest, ANewImageIsEmptyWithTheDefaultsOrTheReductionItIsGiven) {
     EXPECT_TRUE(image.IsEmpty());
     EXPECT_TRUE(image.Empty());
     EXPECT_EQ(image.Width(), 0);
@@ -47,14 +47,12 @@ TEST_F(ImageModelTest, ANewImageIsEmptyAndCopiesTheDefaults) {
     EXPECT_EQ(image.Dithering, DitherKind::NearestColor);
     EXPECT_EQ(image.PixelCoding, PixelCoding::LzwCoding);
 
-    DefaultReduction = ReductionMethod::GrayShades;
-    DefaultPaletteBits = 3;
-    TGIFImage later;
-    DefaultReduction = ReductionMethod::WebColors;
-    DefaultPaletteBits = 8;
-    EXPECT_EQ(later.Reduction, ReductionMethod::GrayShades);
-    EXPECT_EQ(later.PaletteBits, 3);
-    EXPECT_EQ(image.Reduction, ReductionMethod::WebColors) << "existing images keep their settings";
+    const TGIFImage given({ReductionMethod::OctreeColors, DitherKind::BurkesDiffusion, 3});
+    EXPECT_EQ(given.Reduction, ReductionMethod::OctreeColors);
+    EXPECT_EQ(given.Dithering, DitherKind::BurkesDiffusion);
+    EXPECT_EQ(given.PaletteBits, 3);
+    const TGIFImage later;
+    EXPECT_EQ(later.PaletteBits, 8) << "one image's reduction is not the next one's";
 }
 
 TEST_F(ImageModelTest, TheScreenGrowsSilentlyFromZeroAndWithWarningsAfterwards) {

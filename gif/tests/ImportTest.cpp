@@ -47,33 +47,18 @@ std::vector<std::uint8_t> LabelsOf(const TGIFSubImage& frame) {
     return labels;
 }
 
+// Images made after Use(...) reduce pictures as it says.
 class ImportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedReduction = DefaultReduction;
-        savedBits = DefaultPaletteBits;
-        savedDithering = DefaultDithering;
-    }
-    void TearDown() override {
-        DefaultReduction = savedReduction;
-        DefaultPaletteBits = savedBits;
-        DefaultDithering = savedDithering;
-    }
-    static void Use(ReductionMethod method, DitherKind kind, int bits = 8) {
-        DefaultReduction = method;
-        DefaultDithering = kind;
-        DefaultPaletteBits = bits;
-    }
-    ReductionMethod savedReduction{};
-    int savedBits = 0;
-    DitherKind savedDithering{};
+    void Use(ReductionMethod method, DitherKind kind, int bits = 8) { reduction = {method, kind, bits}; }
+    ReductionSettings reduction;
 };
 
 }  // namespace
 
 TEST_F(ImportTest, BlackWhiteFrameHasAFullTableAndTwoIndices) {
     Use(ReductionMethod::BlackWhite, DitherKind::BurkesDiffusion);
-    TGIFImage image;
+    TGIFImage image(reduction);
     Bitmap lcd = testpictures::LcdPicture(96, 64, 1);
     image.Assign(lcd);
     ASSERT_EQ(image.Images().Count(), 1);
@@ -99,7 +84,7 @@ TEST_F(ImportTest, BlackWhiteFrameHasAFullTableAndTwoIndices) {
 
 TEST_F(ImportTest, OptimisedPaletteUsesEightEntries) {
     Use(ReductionMethod::OctreeColors, DitherKind::JarvisJudiceNinkeDiffusion, 3);
-    TGIFImage image;
+    TGIFImage image(reduction);
     Bitmap picture = testpictures::RandomPicture(50, 40, 3);
     image.AddFrame(picture);
     int highest = 0;
@@ -112,7 +97,7 @@ TEST_F(ImportTest, PixelsAreTheConvertedIndicesRowByRow) {
     Bitmap picture = testpictures::LcdPicture(101, 37, 2);
     Bitmap copy = picture;
     const Bitmap expected = ConvertToIndexed(copy, ReductionMethod::GrayShades, DitherKind::BurkesDiffusion, 8);
-    TGIFImage image;
+    TGIFImage image(reduction);
     image.AddFrame(picture);
     TGIFSubImage& frame = image.Images()[0];
     for (int y = 0; y < 37; ++y)
@@ -147,7 +132,7 @@ TEST_F(ImportTest, IndexedSourcesKeepTheirTableAndIndices) {
 TEST_F(ImportTest, WithoutReductionColoursComeInOrderOfFirstAppearance) {
     Use(ReductionMethod::NoReduction, DitherKind::NearestColor);
     Bitmap picture = testpictures::FewColorPicture(60, 20, 4, 40);
-    TGIFImage image;
+    TGIFImage image(reduction);
     image.AddFrame(picture);
     TGIFSubImage& frame = image.Images()[0];
     std::vector<gfx::Color> firstSeen;
@@ -165,7 +150,7 @@ TEST_F(ImportTest, WithoutReductionColoursComeInOrderOfFirstAppearance) {
 
 TEST_F(ImportTest, TheBitmapGoesOnceThePixelsNoLongerShowIt) {
     Use(ReductionMethod::GrayShades, DitherKind::NearestColor);
-    TGIFImage image;
+    TGIFImage image(reduction);
     for (unsigned seed : {1u, 1u, 2u}) {
         Bitmap picture = testpictures::LcdPicture(40, 30, seed);
         AddCapturedFrame(image, picture, false, 100);
@@ -183,7 +168,7 @@ TEST_F(ImportTest, TheBitmapGoesOnceThePixelsNoLongerShowIt) {
 
 TEST_F(ImportTest, TheTwoHundredFiftySeventhColourFailsAndEarlierFramesStay) {
     Use(ReductionMethod::NoReduction, DitherKind::NearestColor);
-    TGIFImage image;
+    TGIFImage image(reduction);
     Bitmap small = testpictures::FewColorPicture(8, 8, 1, 3);
     image.AddFrame(small);
     Bitmap exactly256(256, 1);
@@ -203,7 +188,7 @@ TEST_F(ImportTest, TheTwoHundredFiftySeventhColourFailsAndEarlierFramesStay) {
 
 TEST_F(ImportTest, EmptyBitmapGivesAnEmptyFrameThatIsStillAppended) {
     Use(ReductionMethod::BlackWhite, DitherKind::NearestColor);
-    TGIFImage image;
+    TGIFImage image(reduction);
     Bitmap empty;
     EXPECT_EQ(image.AddFrame(empty), 0);
     Bitmap noRows(5, 0);
@@ -215,7 +200,7 @@ TEST_F(ImportTest, EmptyBitmapGivesAnEmptyFrameThatIsStillAppended) {
 
 TEST_F(ImportTest, ImportingAgainReplacesTheFrame) {
     Use(ReductionMethod::BlackWhite, DitherKind::NearestColor);
-    TGIFImage image;
+    TGIFImage image(reduction);
     Bitmap first = testpictures::LcdPicture(30, 20, 1);
     image.AddFrame(first);
     TGIFSubImage& frame = image.Images()[0];
@@ -229,7 +214,7 @@ TEST_F(ImportTest, ImportingAgainReplacesTheFrame) {
 
 TEST_F(ImportTest, CapturedFramesCarryLoopingAndTiming) {
     Use(ReductionMethod::OctreeColors, DitherKind::BurkesDiffusion, 3);
-    TGIFImage image;
+    TGIFImage image(reduction);
     struct Case { int ms; int delay; };
     const Case cases[] = {{100, 10}, {30000, 3000}, {105, 10}, {115, 12}, {125, 12}, {126, 13}};
     for (const Case& c : cases) {
@@ -268,7 +253,7 @@ TEST_F(ImportTest, FramesWithTheTableOfTheFrameBeforeShareIt) {
 
 TEST_F(ImportTest, TransparentCaptureUsesTheBottomLeftPixel) {
     Use(ReductionMethod::GrayShades, DitherKind::NearestColor);
-    TGIFImage image;
+    TGIFImage image(reduction);
     Bitmap grab(3, 2);
     grab.Fill(gfx::kWhite);
     grab.SetPixelColor(0, 1, gfx::MakeColor(50, 50, 50));
@@ -288,7 +273,7 @@ TEST_F(ImportTest, WrittenFramesDecodeToTheReducedColours) {
         for (DitherKind kind : {DitherKind::NearestColor, DitherKind::JarvisJudiceNinkeDiffusion,
                                 DitherKind::BurkesDiffusion}) {
             Use(method, kind, bits);
-            TGIFImage image;
+            TGIFImage image(reduction);
             std::vector<Bitmap> expected;
             for (std::uint32_t seed = 1; seed <= 3; ++seed) {
                 Bitmap grab = testpictures::LcdPicture(96 + 8 * int(seed), 64, seed);
@@ -326,7 +311,7 @@ TEST_F(ImportTest, ImportReportsConvertingEvery32RowsAndEndsOnFailureToo) {
     };
 
     Use(ReductionMethod::GrayShades, DitherKind::NearestColor);
-    TGIFImage image;
+    TGIFImage image(reduction);
     image.OnProgress = listen;
     Bitmap picture = testpictures::LcdPicture(20, 100, 1);
     image.AddFrame(picture);
@@ -339,7 +324,7 @@ TEST_F(ImportTest, ImportReportsConvertingEvery32RowsAndEndsOnFailureToo) {
 
     reports.clear();
     Use(ReductionMethod::NoReduction, DitherKind::NearestColor);
-    TGIFImage exact;
+    TGIFImage exact(reduction);
     exact.OnProgress = listen;
     Bitmap tooMany(257, 1);
     for (int x = 0; x < 257; ++x) tooMany.SetPixelColor(x, 0, gfx::Color(x * 0x000101 + 7));

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,11 +94,18 @@ private:
     FakePump& pump_;
 };
 
+HWND FakeEmulator() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4242)); }
+HWND FakeOtherWindow() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4343)); }
+
 class FakeDesktop : public app::Desktop {
 public:
     void BringToFront(HWND window) override { fronted.push_back(window); }
     int PrimaryScreenWidth() override { return 1280; }
+    bool WindowExists(HWND window) override { return window == FakeEmulator() && emulatorExists; }
+    HWND FrontWindow() override { return emulatorInFront ? FakeEmulator() : FakeOtherWindow(); }
     std::vector<HWND> fronted;
+    bool emulatorExists = true;
+    bool emulatorInFront = true;
 };
 
 class FakeBeeper : public app::Beeper {
@@ -125,8 +133,6 @@ struct Message {
     ui::MessageKind kind;
     std::string caption, text;
 };
-
-HWND FakeEmulator() { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4242)); }
 
 class CaptureWorkflow : public ::testing::Test, protected wintest::ProgramForms {
 protected:
@@ -218,7 +224,7 @@ TEST_F(CaptureWorkflow, TriggerRefusesBeforeTouchingAnything) {
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {"picking a colour", [&] { principal.PC_01.SetTag(1); }, {}},
+        {"picking a colour", [&] { principal.Capture().SetState({.pick = app::ColorPick::Inner}); }, {}},
         {"no model", [&] { windows.entries.clear(); principal.ProcuraVTI(); }, {"VTI not found!"}},
         {"overwrite declined",
          [&] {
@@ -239,7 +245,7 @@ TEST_F(CaptureWorkflow, TriggerRefusesBeforeTouchingAnything) {
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(principal.IM_original.Tag(), 1);  // still nothing grabbed
         EXPECT_TRUE(principal.BT_capture.Enabled());
-        principal.PC_01.SetTag(0);
+        principal.Capture().SetState({});
         windows.entries = {{"Virtual TI - TI-83", FakeEmulator()}};
         principal.ProcuraVTI();
         files.present.clear();
@@ -308,6 +314,56 @@ TEST_F(CaptureWorkflow, GifIntervalSetsTheFrameDelayRoundedHalfToEven) {
     }
 }
 
+// Real time on the fake clock (a millisecond per idle round; grabs take no time
+// unless a case makes one take longer): grabs keep to the schedule from the first,
+// and each frame lasts from its grab to the next, whatever the GIF interval says.
+TEST_F(CaptureWorkflow, RealTimeFramesLastFromTheirGrabToTheNext) {
+    struct Case {
+        const char* what;
+        int interval;
+        int slowGrab;  // this grab takes 150 ms (0: none)
+        int stopRound;  // the stop comes at this round of the wait after the second grab (0: no stop)
+        int limit;
+        std::vector<int> delays;
+    };
+    const Case cases[] = {
+        {"on time, ended by the limit after one mean period", 100, 0, 0, 3, {10, 10, 10}},
+        {"an interval below 20 ms", 10, 0, 0, 3, {2, 2, 2}},
+        // The second frame's work overran: the third grab came at once, 150 ms after
+        // the second, and the schedule went on from it. The mean period is 350 / 3.
+        {"an overrun", 100, 2, 0, 4, {10, 15, 10, 12}},
+        // Stopped 29 ms after the second grab: that frame lasts until then.
+        {"a stop", 100, 0, 30, 100, {10, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animation(c.limit);
+        principal.CB_type.SetItemIndex(2);
+        principal.RX_int_cap.SetValue(c.interval);
+        principal.RX_int_gif.SetValue(1000);
+        fs::remove(Target("calc.gif"));
+        beeper.tones.clear();
+        grabber.calls = 0;
+        std::vector<std::int64_t> grabTimes;
+        grabber.onGrab = [&](int call) {
+            grabTimes.push_back(clock.now);
+            if (call == c.slowGrab) clock.now += 150;
+        };
+        pump.onRound = [&] {
+            if (c.stopRound && grabber.calls == 2 && pump.roundsSinceGrab == c.stopRound) principal.BT_capture.Click();
+        };
+        principal.BT_capture.Click();
+        pump.onRound = nullptr;
+        grabber.onGrab = nullptr;
+        EXPECT_EQ(DelaysOf(Target("calc.gif")), c.delays);
+        EXPECT_EQ(beeper.tones, (std::vector<int>{H, H, H, L}));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+        for (std::size_t k = 1; k < grabTimes.size(); ++k)
+            EXPECT_EQ(grabTimes[k] - grabTimes[k - 1], k == 2 && c.slowGrab ? 150 : std::max(c.interval, 20)) << k;
+    }
+}
+
 TEST_F(CaptureWorkflow, FrameLimitOfZeroStillRecordsOneFrame) {
     Animation(0);
     principal.BT_capture.Click();
@@ -357,27 +413,95 @@ TEST_F(CaptureWorkflow, ClosingTheWindowDuringAnAnimationStopsItAndStillSaves) {
     EXPECT_TRUE(app.Terminated());
 }
 
-TEST_F(CaptureWorkflow, FailedGrabDropsTheRecordingUnlessTheStopWasAlreadyAsked) {
-    Animation(100);
-    grabber.failAt = 3;
-    principal.BT_capture.Click();
-    EXPECT_EQ(grabber.calls, 3);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Atention");
-    EXPECT_EQ(messages[0].text,
-              "The calculator in Virtual TI was resized or the Skin is not original!\r"
-              "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.");
-    EXPECT_EQ(beeper.tones, (std::vector<int>{H}));
-    EXPECT_FALSE(fs::exists(Target("calc.gif")));
-    EXPECT_TRUE(principal.ImageGIF.Empty());
-    EXPECT_FALSE(counter.Visible());
-    EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+// Nothing recorded yet: the warning about the emulator's view, nothing saved.
+TEST_F(CaptureWorkflow, AStillOrAFirstGrabThatFailsSavesNothingAndWarnsAboutTheView) {
+    for (const bool animation : {false, true}) {
+        SCOPED_TRACE(animation ? "animation" : "still image");
+        if (animation) Animation(100);
+        messages.clear();
+        beeper.tones.clear();
+        grabber.calls = 0;
+        grabber.failAt = 1;
+        principal.BT_capture.Click();
+        EXPECT_EQ(grabber.calls, 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Atention");
+        EXPECT_EQ(messages[0].text,
+                  "The calculator in Virtual TI was resized or the Skin is not original!\r"
+                  "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin.");
+        EXPECT_EQ(beeper.tones, (std::vector<int>{H}));
+        EXPECT_FALSE(fs::exists(Target("calc.gif")));
+        EXPECT_TRUE(principal.ImageGIF.Empty());
+        EXPECT_FALSE(counter.Visible());
+        EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+    }
+}
 
-    // The stop click came first (it brings this program to the front, so the grab fails):
-    // the two frames are kept and saved without a warning.
-    messages.clear();
-    beeper.tones.clear();
-    grabber.calls = 0;
+// A grab that fails a few frames into a recording ends it as a stop would: the frames
+// so far are saved, with the beeps of a normal end, and then one message says why.
+TEST_F(CaptureWorkflow, AGrabThatFailsWhileRecordingKeepsTheFramesAndSaysWhy) {
+    const std::string saved = "\rWhat was recorded until then was saved in " + Target("calc.gif") + ".";
+    struct Case {
+        const char* what;
+        bool exists, inFront;
+        std::string target;
+        std::string text;  // empty: no message
+    };
+    const Case cases[] = {
+        {"window closed", false, false, Target("calc.gif"),
+         "The recording ended because the Virtual TI window was closed." + saved},
+        {"another window in front", true, false, Target("calc.gif"),
+         "The recording ended because another window came in front of Virtual TI." + saved},
+        {"a view of unknown size", true, true, Target("calc.gif"),
+         "The calculator in Virtual TI was resized or the Skin is not original!\r"
+         "Please, use only the \"Normal (1x)\" or \"Large (2x)\" view and the \"Default\" or \"None\" Skin." + saved},
+        {"no target", false, false, "",
+         "The recording ended because the Virtual TI window was closed.\r"
+         "What was recorded until then is shown, but was not saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animation(100);
+        fs::remove(Target("calc.gif"));
+        principal.ED_target.SetText(c.target);
+        messages.clear();
+        beeper.tones.clear();
+        grabber.calls = 0;
+        grabber.grabbed.clear();
+        grabber.failAt = 4;
+        desktop.emulatorExists = c.exists;
+        desktop.emulatorInFront = c.inFront;
+        principal.BT_capture.Click();
+        EXPECT_EQ(grabber.calls, 4);
+        EXPECT_EQ(beeper.tones, (std::vector<int>{H, H, H, L}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, ui::MessageKind::Warning);
+        EXPECT_EQ(messages[0].caption, "Atention");
+        EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_FALSE(principal.ImageGIF.Empty());
+        EXPECT_FALSE(counter.Visible());
+        EXPECT_EQ(principal.BT_capture.Text(), "Capture");
+        if (c.target.empty()) {
+            EXPECT_TRUE(principal.PA_im_saved.Visible());
+            continue;
+        }
+        const auto shown = wintest::ComposeGifFile(Target("calc.gif"));
+        ASSERT_EQ(shown.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(shown[k].pixels, wintest::ReducedPixels(grabber.grabbed[k], gif::ReductionMethod::GrayShades,
+                                                              gif::DitherKind::NearestColor, 8))
+                << "frame " << k;
+            EXPECT_EQ(shown[k].delay, 10);
+        }
+    }
+}
+
+// The stop click came first (it brings this program to the front, so the grab fails):
+// the frames are kept and saved without a message.
+TEST_F(CaptureWorkflow, AGrabThatFailsAfterTheStopClickIsTheStop) {
+    Animation(100);
+    desktop.emulatorInFront = false;
+    grabber.failAt = 3;
     pump.onRound = [&] {
         if (grabber.calls == 2 && pump.roundsSinceGrab == 13) principal.BT_capture.Click();
     };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptureWorkflow.h"
 #include "app/ProfileStore.h"
 #include "app/U_Principal.h"
 #include "core/Configurations.h"
@@ -354,6 +355,33 @@ TEST_F(Configurations, APartlyWrittenSectionKeepsTheValuesShownBefore) {
     EXPECT_FALSE(s.P().LB_changed.Visible());
 }
 
+// Each capture type read from a section, and which intervals its rule leaves enabled.
+TEST_F(Configurations, CaptureTypesAndTheIntervalsTheyUse) {
+    WriteWholeFile(path,
+                   "[ConfigNames]\r\nConfig01=T1\r\nConfig02=T2\r\nConfig03=T3\r\nConfig04=T4\r\n"
+                   "[T1]\r\nCapture Type=1\r\n[T2]\r\nCapture Type=2\r\n[T3]\r\nCapture Type=3\r\n"
+                   "[T4]\r\nCapture Type=4\r\n");
+    struct Case {
+        const char* name;
+        int index;
+        bool captureInterval, gifInterval;
+    };
+    const Case cases[] = {
+        {"T1", 0, true, true},    // ANIMATION
+        {"T2", 1, false, false},  // STILL IMAGE
+        {"T3", 2, true, false},   // REAL-TIME ANIMATION: its delays come from the clock
+        {"T4", -1, true, true},   // beyond the list: no choice
+    };
+    Session s(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.Load(c.name);
+        EXPECT_EQ(s.P().CB_type.ItemIndex(), c.index);
+        EXPECT_EQ(s.P().RX_int_cap.Enabled(), c.captureInterval);
+        EXPECT_EQ(s.P().RX_int_gif.Enabled(), c.gifInterval);
+    }
+}
+
 TEST_F(Configurations, TheChangeMark) {
     WriteWholeFile(path, "[ConfigNames]\r\nConfig01=ALPHA\r\nConfig02=BETA\r\n[ALPHA]\r\nBorder=3\r\nContrast=0\r\n"
                          "[BETA]\r\nBorder=1\r\n");
@@ -472,14 +500,14 @@ TEST_F(Configurations, ThePageGuard) {
     messages.clear();
     s.P().PC_01.SelectAsUser(1);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 1);
-    s.P().BT_capture.SetTag(1);
+    app::CaptureWorkflow& capture = s.P().Capture();
+    capture.SetState({.phase = app::CapturePhase::Recording});
     s.P().PC_01.SelectAsUser(0);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 1);
-    s.P().BT_capture.SetTag(0);
-    s.P().PC_01.SetTag(2);
+    capture.SetState({.pick = app::ColorPick::Outer});
     s.P().PC_01.SelectAsUser(0);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 1);
-    s.P().PC_01.SetTag(0);
+    capture.SetState({});
     s.P().PC_01.SelectAsUser(0);
     EXPECT_EQ(s.P().PC_01.ActivePageIndex(), 0);
     EXPECT_TRUE(messages.empty());

@@ -257,6 +257,27 @@ protected:
                 standin::RenderLcd(standin::Content::Moving, entry.lcdWidth, entry.lcdHeight, 1, step), entry, border));
         return pictures;
     }
+    // For every frame recorded (a composed frame lasts 10 hundredths a recorded frame at
+    // a GIF interval of 100 ms), which of the drawn pictures it shows.
+    std::vector<int> RecordedSteps(const std::string& file, const std::vector<std::vector<gfx::Rgb>>& drawn) {
+        std::vector<int> steps;
+        const auto shown = wintest::ComposeGifFile(PathOf(file));
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const auto& picture = shown[i];
+            const auto it = std::find(drawn.begin(), drawn.end(), picture.pixels);
+            EXPECT_NE(it, drawn.end()) << "shown frame " << i << " is none of the drawn pictures";
+            EXPECT_GT(picture.delay, 0);
+            EXPECT_EQ(picture.delay % 10, 0);
+            if (it == drawn.end()) return {};
+            steps.insert(steps.end(), std::size_t(picture.delay / 10), int(it - drawn.begin()));
+        }
+        return steps;
+    }
+    // The number the frame counter shows, 0 before the first frame.
+    static int CounterValue(HWND counterText) {
+        const std::string shown = remote::TextOf(counterText);
+        return shown.empty() ? 0 : std::stoi(shown);
+    }
     int ActivePage() { return int(::SendMessageA(Control("PC_01"), TCM_GETCURSEL, 0, 0)); }
     // The page control's tabs are 160 wide: "Configuration", then "Capture".
     void ClickTab(int index) { ClickAt(Control("PC_01"), 160 * index + 80, 10); }
@@ -474,23 +495,145 @@ TEST_F(EndToEnd, AnimationEndsByItselfAtTheFrameLimitOfTheSettingsFile) {
     EXPECT_FALSE(::IsWindowVisible(counter));
     EXPECT_EQ(remote::TextOf(counterText), "0004");
 
-    const auto drawn = ExpectedMoving(entry, 2, 2);
-    // A frame equal to the one before goes into its delay: 10 hundredths a recorded frame.
-    std::vector<int> steps;
-    const auto shown = wintest::ComposeGifFile(PathOf(file));
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const auto& picture = shown[i];
-        const auto it = std::find(drawn.begin(), drawn.end(), picture.pixels);
-        ASSERT_NE(it, drawn.end()) << "shown frame " << i << " is none of the drawn pictures";
-        ASSERT_GT(picture.delay, 0);
-        ASSERT_EQ(picture.delay % 10, 0);
-        steps.insert(steps.end(), std::size_t(picture.delay / 10), int(it - drawn.begin()));
-    }
+    // A frame equal to the one before goes into its delay.
+    const std::vector<int> steps = RecordedSteps(file, ExpectedMoving(entry, 2, 2));
     EXPECT_EQ(steps.size(), std::size_t(kLimit));
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
     EXPECT_EQ(steps.front(), 0);
     EXPECT_EQ(steps.back(), 1);
     standIn.Close(window);
+}
+
+// The emulator is lost a few frames into a recording: the frames recorded until then
+// are saved as after a stop, then one message says what ended the recording.
+TEST_F(EndToEnd, LosingTheEmulatorMidRecordingSavesTheFramesSoFarAndSaysWhy) {
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI83, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    enum class Loss { Closed, ProcessEnded, OtherWindowInFront, Resized };
+    struct Case {
+        const char* what;
+        Loss loss;
+        std::string why;
+    };
+    const std::string gone = "The recording ended because the Virtual TI window was closed.";
+    const Case cases[] = {
+        {"closed", Loss::Closed, gone},
+        {"process ended", Loss::ProcessEnded, gone},
+        {"another window in front", Loss::OtherWindowInFront,
+         "The recording ended because another window came in front of Virtual TI."},
+        {"resized", Loss::Resized, core::kUnknownViewWarning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "moving"));
+        HWND window = standIn.WaitForWindow("Virtual TI - TI-83");
+        ASSERT_NE(window, nullptr);
+        Activate();
+        const std::string file = Target(std::string("lost ") + c.what + ".gif");
+        Configure(0, 2, file);
+        remote::SetSpinValue(Control("RX_int_cap"), 150);
+        remote::SetSpinValue(Control("RX_int_gif"), 100);
+        remote::Click(Control("BT_capture"));
+        HWND counter = remote::WaitForTopWindow("Contador");
+        ASSERT_NE(counter, nullptr);
+        HWND counterText = remote::Control(counter, "LB_contador");
+        ASSERT_TRUE(remote::WaitUntil([&] { return CounterValue(counterText) >= 2; }, 30000));
+        ::SendMessageA(window, standin::kStepMessage, 0, 0);
+        ASSERT_TRUE(remote::WaitUntil([&] { return CounterValue(counterText) >= 4; }, 30000));
+
+        HWND other = nullptr;
+        switch (c.loss) {
+        case Loss::Closed: standIn.Close(window); break;
+        case Loss::ProcessEnded: {
+            const ui::UniqueHandleObject process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, standIn.Id()));
+            ASSERT_NE(process.Get(), nullptr);
+            ASSERT_TRUE(::TerminateProcess(process.Get(), 1));
+            ::WaitForSingleObject(process.Get(), 5000);
+            break;
+        }
+        case Loss::OtherWindowInFront:
+            other = ::CreateWindowExA(0, "STATIC", "In front", WS_POPUP | WS_VISIBLE, 600, 400, 210, 130, nullptr,
+                                      nullptr, nullptr, nullptr);
+            ::SetForegroundWindow(other);
+            break;
+        case Loss::Resized:
+            ::SetWindowPos(window, nullptr, 0, 0, 333, 444, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        }
+        const auto box = remote::WaitForMessageBox(main, 30000);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, "Atention");
+        EXPECT_EQ(box->text, c.why + "\rWhat was recorded until then was saved in " + file + ".");
+        remote::Answer(*box, IDOK);
+        ASSERT_TRUE(remote::WaitUntil([&] { return RunEnded(); }, 5000));
+        if (other) ::DestroyWindow(other);
+
+        // The failed grab showed its number on the counter first.
+        const int recorded = CounterValue(counterText) - 1;
+        const std::vector<int> steps = RecordedSteps(file, ExpectedMoving(entry, 2, 2));
+        EXPECT_EQ(int(steps.size()), recorded);
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front(), 0);
+        EXPECT_EQ(steps.back(), 1);
+        if (standIn.Running()) standIn.Close(window);
+    }
+}
+
+// A real-time animation lasts as long as the recording did, and shows what the
+// stand-in drew in the order it drew it.
+TEST_F(EndToEnd, ARealTimeAnimationPlaysAsLongAsItWasRecorded) {
+    ASSERT_NE(main, nullptr);
+    const auto entry = *core::LcdGeometryFor(Model::TI83, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
+    const auto drawn = ExpectedMoving(entry, 3, 2);
+    for (const int interval : {20, 100}) {
+        SCOPED_TRACE(interval);
+        wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "moving"));
+        HWND window = standIn.WaitForWindow("Virtual TI - TI-83");
+        ASSERT_NE(window, nullptr);
+        Activate();
+        const std::string file = Target("real time " + std::to_string(interval) + ".gif");
+        Configure(2, 2, file);
+        remote::SetSpinValue(Control("RX_int_cap"), interval);
+        remote::Click(Control("BT_capture"));
+        // The counter is shown at "0000", then shows the first frame's number just
+        // before its grab.
+        HWND counter = remote::WaitForTopWindow("Contador");
+        ASSERT_NE(counter, nullptr);
+        HWND counterText = remote::Control(counter, "LB_contador");
+        ASSERT_TRUE(remote::WaitUntil([&] { return CounterValue(counterText) >= 1; }, 30000));
+        const DWORD started = ::GetTickCount();
+        for (int step = 1; step <= 2; ++step) {
+            wintest::PumpFor(1500);
+            ::SendMessageA(window, standin::kStepMessage, 0, 0);
+        }
+        wintest::PumpFor(1500);
+        // The button's notification itself: a click would first activate the program,
+        // which takes Wine a while, and the recording lasts until the stop is seen.
+        HWND capture = Control("BT_capture");
+        ::PostMessageA(::GetParent(capture), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(capture), BN_CLICKED),
+                       LPARAM(capture));
+        const double recordedMs = double(::GetTickCount() - started);
+        if (!WaitForSave(file)) {
+            const auto box = remote::WaitForMessageBox(main, 100);
+            FAIL() << "nothing saved" << (box ? ": " + box->text : std::string());
+        }
+        EXPECT_FALSE(remote::WaitForMessageBox(main, 300));
+
+        const auto shown = wintest::ComposeGifFile(file);
+        double playedMs = 0;
+        std::vector<int> steps;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const auto it = std::find(drawn.begin(), drawn.end(), shown[i].pixels);
+            ASSERT_NE(it, drawn.end()) << "shown frame " << i << " is none of the drawn pictures";
+            steps.push_back(int(it - drawn.begin()));
+            playedMs += 10.0 * shown[i].delay;
+        }
+        EXPECT_NEAR(playedMs, recordedMs, 0.02 * recordedMs) << shown.size() << " frames shown";
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+        EXPECT_EQ(std::set<int>(steps.begin(), steps.end()).size(), 3u);
+        standIn.Close(window);
+    }
 }
 
 // A new configuration made, saved and used as a user would, then found again after a restart.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptureWorkflow.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
@@ -192,7 +193,7 @@ TEST_F(MainWindow, WindowFrameFontsAndInitialState) {
         {&principal.CB_border, {"WITHOUT", "1 BORDER", "2 BORDERS"}},
         {&principal.CB_palette, {"BLACK/WHITE", "GRAYSCALE (256 SHADES)", "OPTIMIZED (256 COLORS)"}},
         {&principal.CB_dith, {"NEAREST", "JARVIS, JUDICE & NINKE", "BURKES"}},
-        {&principal.CB_type, {"ANIMATION", "STILL IMAGE"}},
+        {&principal.CB_type, {"ANIMATION", "STILL IMAGE", "REAL-TIME ANIMATION"}},
         {&principal.CB_hotkey, {"PrintScreen", "NumLock"}},
     };
     for (const auto& [list, items] : lists) {
@@ -386,7 +387,8 @@ TEST_F(MainWindow, ExitClosesThroughFormCloseAndEndsTheProgram) {
 TEST_F(MainWindow, ClosingDuringAnAnimationPressesTheCaptureButton) {
     principal.Show();
     int clicks = 0;
-    principal.BT_capture.SetText("Stop Capture");
+    principal.Capture().SetState({.phase = app::CapturePhase::Recording});
+    EXPECT_EQ(principal.BT_capture.Text(), "Stop Capture");
     principal.BT_capture.onClick = [&] { ++clicks; };
     ::SendMessageA(principal.Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(clicks, 1);
