@@ -237,7 +237,7 @@ TEST_F(ImportTest, CapturedFramesCarryLoopingAndTiming) {
 
 TEST_F(ImportTest, FramesWithTheTableOfTheFrameBeforeShareIt) {
     Use(ReductionMethod::OctreeColors, DitherKind::NearestColor, 3);
-    TGIFImage image;
+    TGIFImage image(reduction);
     Bitmap grab = testpictures::LcdPicture(40, 30, 1);
     for (int i = 0; i < 3; ++i) {
         Bitmap copy = grab;
