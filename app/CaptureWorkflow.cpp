@@ -179,6 +179,8 @@ void CaptureWorkflow::BT_captureClick() {
         w_.IM_original.Clear();
         ClearResult();
         captured = CapturaImagens();
+        // The recording is over: what follows (the save, a message) no longer stops it.
+        SetPhase(CapturePhase::Capturing);
     } catch (...) {
         if (w_.CounterWindow()) w_.CounterWindow()->Hide();
         SomFim();

@@ -1,8 +1,9 @@
-// The program's operator new and delete. Blocks of 64 KiB and more (a recording's
-// frames, the grabbed pictures) get pages of their own from the system and give them
-// back when freed; the heap would keep them, so a long recording's memory would stay
-// taken after its file is written. A few freed blocks are kept for the next ones of
-// their size, so the pictures of each frame do not cost fresh pages every time.
+// The program's operator new and delete. Blocks of 16 KiB and more (a recording's
+// frames, compacted or not, the grabbed pictures) get pages of their own from the
+// system and give them back when freed; the heap would keep them, so a long
+// recording's memory would stay taken after its file is written. A few freed blocks
+// are kept for the next ones of their size, so the pictures of each frame do not
+// cost fresh pages every time.
 // Smaller blocks come from the heap as before.
 #include <windows.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr std::size_t kLargeBlock = 64 * 1024;
+constexpr std::size_t kLargeBlock = 16 * 1024;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kKeptBytesMost = 16 * 1024 * 1024;
 constexpr std::uintptr_t kFromHeap = 0x48656170, kFromPages = 0x50616765;

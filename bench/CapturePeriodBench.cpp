@@ -3,16 +3,20 @@
 //   period    the frame period at a capture interval of 10 ms, for the smallest and
 //             the largest LCD, next to the period the loop implies (two waits of the
 //             interval plus the frame's own work) and the grab's share
+//   realtime  "REAL-TIME ANIMATION" at 20, 50 and 100 ms, smallest and largest LCD:
+//             the achieved grab period against the interval, the longest gap, and
+//             the animation's total time against the recording's
 //   memory    the process's resident memory before, at the peak of and after a
 //             3000-frame recording of the largest LCD (run alone: the peak counts
 //             from the program's start)
 //   scripts/wine-session start build/windows
-//   scripts/wine-run build/windows/bin/capture_period_bench.exe [period|memory [frames]]
+//   scripts/wine-run build/windows/bin/capture_period_bench.exe [period|realtime|memory [frames]]
 // capture_period_bench_heap.exe is the same program with the C++ heap's own
 // operator new, for comparison.
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +98,16 @@ Resident ResidentMemory() {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-void Measure(const char* label, std::vector<std::string> standInArgs, const std::string& title, int frames,
-             bool memory = false) {
+enum class Figure { Period, RealTime, Memory };
+
+struct Run {
+    Figure figure = Figure::Period;
+    int intervalMs = 10;
+    int frames = 200;
+};
+
+void Measure(const char* label, std::vector<std::string> standInArgs, const std::string& title, const Run& run) {
+    const bool memory = run.figure == Figure::Memory;
     wintest::ChildProcess standIn("LcdStandIn.exe", standInArgs);
     if (!standIn.WaitForWindow(title)) {
         std::printf("%s: the stand-in did not appear\n", label);
@@ -126,9 +138,9 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
     principal.SE_contrast.SetValue(350);
     principal.SE_Lightness.SetValue(-50);
     principal.SE_Darkness.SetValue(-50);
-    principal.CB_type.SetItemIndex(0);
-    principal.RX_int_cap.SetValue(10);
-    principal.FrameLimit = frames;
+    principal.CB_type.SetItemIndex(run.figure == Figure::RealTime ? 2 : 0);
+    principal.RX_int_cap.SetValue(run.intervalMs);
+    principal.FrameLimit = run.frames;
     const auto file = std::filesystem::temp_directory_path() / "lumigrab-period-bench.gif";
     principal.ED_target.SetText(file.string());
     principal.Show();
@@ -137,6 +149,12 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
     const double runStart = NowMs();
     principal.BT_captureClick();
     const double runMs = NowMs() - runStart;
+    // The shown animation's total time against the recording's: from the first grab
+    // to the last, and the last frame's mean period.
+    double playedMs = 0;
+    if (const gif::TGIFImage* shown = principal.Capture().ShownImage())
+        for (int i = 0; i < shown->Images().Count(); ++i)
+            if (const auto* control = shown->Images()[i].GraphicControlExtension()) playedMs += 10.0 * control->Delay();
     if (memory) {
         wintest::PumpFor(2000);
         const Resident after = ResidentMemory();
@@ -162,6 +180,16 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
     if (memory) return;
     const int n = int(grabber.starts.size());
     const double period = (grabber.starts.back() - grabber.starts.front()) / (n - 1);
+    if (run.figure == Figure::RealTime) {
+        double longest = 0;
+        for (int k = 1; k < n; ++k) longest = std::max(longest, grabber.starts[k] - grabber.starts[k - 1]);
+        const double recordedMs = grabber.starts.back() - grabber.starts.front() + period;
+        std::printf("%-34s interval %4d ms  %4d frames  period %6.1f ms (%5.3f of the interval, longest %6.1f ms)  "
+                    "grab %5.2f ms  playback / real %5.3f\n",
+                    label, run.intervalMs, n, period, period / std::max(run.intervalMs, 20), longest,
+                    grabber.grabMs / n, playedMs / recordedMs);
+        return;
+    }
     // Waits and work between the first and the last grab: all but the first 750 ms wait.
     const double waitsPerFrame = (pump.waitMs - 750.0) / n;
     const double workPerFrame = period - waitsPerFrame;
@@ -178,15 +206,25 @@ int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "period";
     const std::vector<std::string> largest = {"--model", "TI-92", "--view", "large", "--skin", "default",
                                               "--interval", "10", "--x", "0", "--y", "0"};
+    const std::vector<std::string> smallest = {"--model", "TI-83", "--view", "normal", "--skin", "none",
+                                               "--interval", "10"};
     if (what == "period") {
         std::printf("Capture interval 10 ms; border 2, greys, nearest colour, contrast 350, lightness -50, darkness -50\n");
-        Measure("TI-83 Normal (1x) skin None 100x68",
-                {"--model", "TI-83", "--view", "normal", "--skin", "none", "--interval", "10"}, "Virtual TI - TI-83", 200);
-        Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", 200);
+        Measure("TI-83 Normal (1x) skin None 100x68", smallest, "Virtual TI - TI-83", {});
+        Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", {});
+    } else if (what == "realtime") {
+        std::printf("REAL-TIME ANIMATION; border 2, greys, nearest colour, contrast 350, lightness -50, darkness -50\n");
+        for (const int interval : {20, 50, 100}) {
+            const int frames = 4000 / interval;  // about 4 s each
+            Measure("TI-83 Normal (1x) skin None 100x68", smallest, "Virtual TI - TI-83",
+                    {Figure::RealTime, interval, frames});
+            Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92",
+                    {Figure::RealTime, interval, frames});
+        }
     } else if (what == "memory") {
         std::printf("Capture interval 10 ms; border 2, greys, JARVIS, contrast 350, lightness -50, darkness -50\n");
         const int frames = argc > 2 ? std::atoi(argv[2]) : 3000;
-        Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", frames, true);
+        Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", {Figure::Memory, 10, frames});
     }
     return 0;
 }

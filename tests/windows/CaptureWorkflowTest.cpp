@@ -459,6 +459,12 @@ TEST_F(CaptureWorkflow, AGrabThatFailsWhileRecordingKeepsTheFramesAndSaysWhy) {
          "The recording ended because the Virtual TI window was closed.\r"
          "What was recorded until then is shown, but was not saved."},
     };
+    std::string captionDuringMessage;
+    ui::SetMessageHook([&](ui::MessageKind kind, const std::string& caption, const std::string& text) {
+        messages.push_back({kind, caption, text});
+        captionDuringMessage = principal.BT_capture.Text();
+        return true;
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Animation(100);
@@ -478,6 +484,7 @@ TEST_F(CaptureWorkflow, AGrabThatFailsWhileRecordingKeepsTheFramesAndSaysWhy) {
         EXPECT_EQ(messages[0].kind, ui::MessageKind::Warning);
         EXPECT_EQ(messages[0].caption, "Atention");
         EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_EQ(captionDuringMessage, "Capture") << "the recording is over once the message shows";
         EXPECT_FALSE(principal.ImageGIF.Empty());
         EXPECT_FALSE(counter.Visible());
         EXPECT_EQ(principal.BT_capture.Text(), "Capture");
