@@ -74,8 +74,7 @@ FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper) {
 
 void CompactCapture(gif::TGIFImage& image) {
     image.UnifyColorTables();
-    image.CompactFrames(gif::compact::TrimBorders | gif::compact::MaskUnchanged, gif::ReductionMethod::NoReduction,
-                        gif::DitherKind::NearestColor, 0);
+    image.CompactFrames(gif::compact::TrimBorders | gif::compact::MaskUnchanged);
 }
 
 }  // namespace app

@@ -135,8 +135,7 @@ int RunOne(int frames, int width, int height, bool withGifsicle) {
     const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
     image.UnifyColorTables();
     const double cpu1 = ThreadSeconds();
-    image.CompactFrames(gif::compact::TrimBorders | gif::compact::MaskUnchanged, gif::ReductionMethod::NoReduction,
-                        gif::DitherKind::NearestColor, 0);
+    image.CompactFrames(gif::compact::TrimBorders | gif::compact::MaskUnchanged);
     const double cpu2 = ThreadSeconds();
     image.SaveToFile(ours);
     const double cpu3 = ThreadSeconds(), wall3 = WallSeconds();

@@ -172,11 +172,7 @@ void TGIFGlobalColorMap::RemapPixels(std::span<const std::uint8_t, 256> translat
 }
 
 void TGIFGlobalColorMap::TableChanged() {
-    if (TGIFImage* image = header_.Image()) {
-        image->DropCachedBitmap();
-        image->PaletteModified = true;
-        image->NotifyChanged();
-    }
+    if (TGIFImage* image = header_.Image()) image->NotifyChanged();
 }
 
 // Local table: used by its own frame only.
@@ -192,11 +188,7 @@ std::vector<TUsageRecord> TGIFLocalColorMap::CountUsage() const {
 void TGIFLocalColorMap::RemapPixels(std::span<const std::uint8_t, 256> translation) { Remap(frame_, translation); }
 
 void TGIFLocalColorMap::TableChanged() {
-    if (TGIFImage* image = frame_.Image()) {
-        image->DropCachedBitmap();
-        image->PaletteModified = true;
-        image->NotifyChanged();
-    }
+    if (TGIFImage* image = frame_.Image()) image->NotifyChanged();
 }
 
 }  // namespace gif

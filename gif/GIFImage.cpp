@@ -229,7 +229,6 @@ TGIFImage::TGIFImage() : header_(std::make_unique<TGIFHeader>(*this)) { ClearIma
 TGIFImage::~TGIFImage() { ClearImage(); }
 
 void TGIFImage::ClearImage() {
-    cachedBitmap_.reset();
     frames_.Clear();
     header_->ColorMap().Clear();
     header_->ScreenWidth = 0;
@@ -243,7 +242,6 @@ void TGIFImage::SetWidth(int width) {
         if (frames_[i].Left() + frames_[i].Width() > width) throw GIFException(msg::WidthTooSmall);
     if (width != header_->ScreenWidth) {
         header_->ScreenWidth = std::uint16_t(width);
-        cachedBitmap_.reset();
         Changed();
     }
 }
@@ -254,7 +252,6 @@ void TGIFImage::SetHeight(int height) {
         if (frames_[i].Top() + frames_[i].Height() > height) throw GIFException(msg::HeightTooSmall);
     if (height != header_->ScreenHeight) {
         header_->ScreenHeight = std::uint16_t(height);
-        cachedBitmap_.reset();
         Changed();
     }
 }
@@ -262,7 +259,6 @@ void TGIFImage::SetHeight(int height) {
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
     if (!frame || frame->Image() != this) throw GIFException(msg::ObjectNotSupported);
     const int index = frames_.Add(std::move(frame));
-    cachedBitmap_.reset();
     Changed();
     return index;
 }
@@ -312,9 +308,6 @@ void TGIFImage::GifCopy(const TGIFImage& source) {
         const int count = source.frames_.Count();
         ScopedProgress progress(*this, msg::Copying, count);
         header_->Assign(*source.header_);
-        PainterPriority = source.PainterPriority;
-        BackdropColor = source.BackdropColor;
-        DrawFlags = source.DrawFlags;
         Reduction = source.Reduction;
         Dithering = source.Dithering;
         for (int i = 0; i < count; ++i) {

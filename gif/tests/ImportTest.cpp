@@ -174,8 +174,7 @@ TEST_F(ImportTest, TheBitmapGoesOnceThePixelsNoLongerShowIt) {
     TGIFImage copy;
     copy.Assign(&image);
     image.UnifyColorTables();
-    image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
-                        DitherKind::NearestColor, 0);
+    image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged);
     for (int i = 0; i < image.Images().Count(); ++i) EXPECT_FALSE(image.Images()[i].Bitmap()) << i;
     ASSERT_TRUE(copy.Images()[2].Bitmap()) << "a copy keeps the bitmap";
     Bitmap third = testpictures::LcdPicture(40, 30, 2);

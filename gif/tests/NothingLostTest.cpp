@@ -132,8 +132,7 @@ TEST(NothingLost, CompactedRecordingsShowExactlyWhatWasCaptured) {
         ExpectSameTimeline(captured, DecodedTimeline(image), what + ", as captured");
 
         image.UnifyColorTables();
-        image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
-                            DitherKind::NearestColor, 0);
+        image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged);
 
         const auto compacted = RenderedTimeline(image);
         ExpectSameTimeline(captured, compacted, what + ", compacted");
@@ -182,8 +181,7 @@ TEST(NothingLost, LongStillRunsKeepTheirWholeTime) {
         const auto captured = RenderedTimeline(image);
 
         image.UnifyColorTables();
-        image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
-                            DitherKind::NearestColor, 0);
+        image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged);
 
         ExpectSameTimeline(captured, RenderedTimeline(image), what + ", compacted");
         ExpectSameTimeline(captured, DecodedTimeline(image), what + ", compacted file");
