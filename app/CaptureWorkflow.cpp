@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/FlagScope.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
@@ -11,19 +12,6 @@
 namespace app {
 
 namespace {
-
-// Sets a flag for the lifetime of the guard, then restores it.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
-    ~FlagGuard() { flag_ = before_; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag_;
-    bool before_;
-};
 
 // Hides the frame counter when the run ends, however it ends.
 class CounterHider {
@@ -41,11 +29,7 @@ private:
 };
 
 CaptureType CaptureTypeOf(int listIndex) {
-    switch (listIndex) {
-    case 0: return CaptureType::Animation;
-    case 1: return CaptureType::StillImage;
-    default: return CaptureType::None;  // no selection
-    }
+    return core::ChoiceAt(core::kCaptureTypeItems, listIndex).value_or(CaptureType::None);
 }
 
 constexpr char kGrabFailedWarning[] =
@@ -120,7 +104,7 @@ void CaptureWorkflow::BT_captureClick() {
     // image waiting for its grab, an animation already told to stop) would start a
     // second capture inside the first.
     if (running_) return;
-    FlagGuard running(running_);
+    FlagScope running(running_);
     bool captured = false;
     try {
         if (w_.CalculatorModel() == core::CalculatorModel::None) {
@@ -186,20 +170,24 @@ GrabSettings CaptureWorkflow::CurrentGrabSettings() const {
 }
 
 void CaptureWorkflow::SetGifDefaults() {
-    switch (w_.CB_palette.ItemIndex()) {
-    case 0: gif::DefaultReduction = gif::ReductionMethod::BlackWhite; break;
-    case 1: gif::DefaultReduction = gif::ReductionMethod::GrayShades; break;
-    case 2:
-        gif::DefaultReduction = gif::ReductionMethod::OctreeColors;
-        gif::DefaultPaletteBits = 3;  // "256 COLORS" gives at most 8
-        break;
-    default: break;
+    using core::PaletteChoice, core::DitheringChoice;
+    // Without a selection the defaults stay as they are.
+    if (const auto palette = core::ChoiceAt(core::kPaletteItems, w_.CB_palette.ItemIndex())) {
+        switch (*palette) {
+        case PaletteChoice::BlackWhite: gif::DefaultReduction = gif::ReductionMethod::BlackWhite; break;
+        case PaletteChoice::GrayShades: gif::DefaultReduction = gif::ReductionMethod::GrayShades; break;
+        case PaletteChoice::OptimizedColors:
+            gif::DefaultReduction = gif::ReductionMethod::OctreeColors;
+            gif::DefaultPaletteBits = 3;  // "256 COLORS" gives at most 8
+            break;
+        }
     }
-    switch (w_.CB_dith.ItemIndex()) {
-    case 0: gif::DefaultDithering = gif::DitherKind::NearestColor; break;
-    case 1: gif::DefaultDithering = gif::DitherKind::JarvisJudiceNinkeDiffusion; break;
-    case 2: gif::DefaultDithering = gif::DitherKind::BurkesDiffusion; break;
-    default: break;
+    if (const auto dithering = core::ChoiceAt(core::kDitheringItems, w_.CB_dith.ItemIndex())) {
+        switch (*dithering) {
+        case DitheringChoice::Nearest: gif::DefaultDithering = gif::DitherKind::NearestColor; break;
+        case DitheringChoice::JarvisJudiceNinke: gif::DefaultDithering = gif::DitherKind::JarvisJudiceNinkeDiffusion; break;
+        case DitheringChoice::Burkes: gif::DefaultDithering = gif::DitherKind::BurkesDiffusion; break;
+        }
     }
 }
 
@@ -210,7 +198,7 @@ bool CaptureWorkflow::CapturaImagens() {
         w_.ImageGIF.Repaint();
         return result;
     }
-    FlagGuard running(running_);
+    FlagScope running(running_);
     CounterHider counter(w_.CounterWindow());
     services_.desktop.BringToFront(w_.EmulatorWindow());
     WaitWithMessages(750);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FlagScope.h"
 #include "app/U_Principal.h"
 #include "ui/Dialogs.h"
 
@@ -28,18 +29,6 @@ std::string UpperCase(std::string text) {
     if (!text.empty()) ::CharUpperBuffA(text.data(), DWORD(text.size()));
     return text;
 }
-
-// Clears a flag when the scope ends, whatever happens in it.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -144,7 +133,7 @@ void TF_Principal::ReadStartupSettings() {
     FrameLimit = values.frameLimit;
     CB_config.ClearItems();
     for (const std::string& name : core::ReadConfigNames(ini)) CB_config.AddItem(name);
-    CB_config.AddItem(BuiltInConfigName);
+    CB_config.AddItem(core::kBuiltInConfigName);
     CB_config.SetItemIndex(values.lastConfiguration - 1);  // a position outside the list selects nothing
     const int hotkey = values.lastHotkey - 1;
     CB_hotkey.SetItemIndex(hotkey >= 0 && hotkey < CB_hotkey.ItemCount() ? hotkey : -1);
@@ -171,7 +160,7 @@ void TF_Principal::WriteConfigNames() {
     std::vector<std::string> names;
     for (int i = 0; i < CB_config.ItemCount(); ++i) names.push_back(CB_config.Item(i));
     core::IniFile ini(settings_);
-    core::WriteConfigNames(ini, names, BuiltInConfigName);
+    core::WriteConfigNames(ini, names, core::kBuiltInConfigName);
 }
 
 void TF_Principal::CB_configEnter() { nameOnEntry_ = CB_config.Text(); }
@@ -193,7 +182,7 @@ void TF_Principal::CB_configExit() {
 
     core::IniFile ini(settings_);
     const std::string shown = CB_config.Text();
-    if (shown == BuiltInConfigName) {
+    if (shown == core::kBuiltInConfigName) {
         ApplyBuiltInConfig();
     } else if (ini.SectionExists(shown)) {
         ReadConfigSection(shown);
@@ -207,14 +196,14 @@ void TF_Principal::PruneConfigList(core::IniFile& ini) {
     for (int i = 0; i < CB_config.ItemCount(); ++i) names.push_back(CB_config.Item(i));
     const int selected = CB_config.ItemIndex();
     const auto drop = core::EntriesToPrune(names, selected < 0 ? std::nullopt : std::optional<std::size_t>(selected),
-                                           BuiltInConfigName,
+                                           core::kBuiltInConfigName,
                                            [&](const std::string& name) { return ini.ValueExists(name, "Border"); });
     for (std::size_t index : drop) CB_config.RemoveItem(int(index));
 }
 
 void TF_Principal::BT_saveClick() {
     const std::string name = CB_config.Text();
-    if (name == BuiltInConfigName) {
+    if (name == core::kBuiltInConfigName) {
         ui::ShowWarning("Can't change these configuration");
         return;
     }
@@ -225,7 +214,7 @@ void TF_Principal::BT_saveClick() {
     }
     const bool listed = CB_config.IndexOf(name) >= 0;
     if (core::SaveWouldExceedLimit(std::size_t(CB_config.ItemCount()), listed)) {
-        ui::ShowWarning("Can't add more than 30 configurations.");
+        ui::ShowWarning(core::TooManyConfigurationsMessage());
         return;
     }
     if (!listed) CB_config.SetItemIndex(CB_config.AddItem(name));
@@ -239,7 +228,7 @@ void TF_Principal::BT_saveClick() {
 
 void TF_Principal::BT_deleteClick() {
     const std::string name = CB_config.Text();
-    if (name == BuiltInConfigName) {
+    if (name == core::kBuiltInConfigName) {
         ui::ShowWarning("Can't delete these configuration");
         return;
     }
@@ -270,7 +259,7 @@ void TF_Principal::CB_borderChange() {
 
 // A still image has no intervals.
 void TF_Principal::CB_typeChange() {
-    const bool still = CB_type.ItemIndex() == 1;
+    const bool still = core::ChoiceAt(core::kCaptureTypeItems, CB_type.ItemIndex()) == core::CaptureType::StillImage;
     RX_int_cap.SetEnabled(!still);
     RX_int_gif.SetEnabled(!still);
 }

@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "app/Services.h"
+#include "core/ChoiceLists.h"
+#include "core/Configurations.h"
 #include "gfx/Bitmap.h"
 #include "gif/GIFImage.h"
 
 namespace app {
 
-enum class CaptureType { None = -1, Animation = 0, StillImage = 1 };
+using core::CaptureType;
 
 struct EffectSettings {
     int contrast = 0, lightness = 0, darkness = 0, noise = 0;
@@ -28,7 +30,7 @@ struct FrameLoopHooks {
     std::function<bool()> recordingWanted;           // the running mark is still set
     std::function<void(int frame)> showCounter;      // animations, before every grab
     std::function<void(const gfx::Bitmap&)> showFirstGrab;
-    int frameLimit = 3000;
+    int frameLimit = core::kDefaultFrameLimit;
 };
 
 struct FrameLoopResult {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ui/Form.h"
+#include "ui/WindowNames.h"
 
 namespace ui {
 
@@ -21,7 +22,7 @@ Application::Application(std::string title, int iconResourceId)
     ::InitCommonControlsEx(&init);
     // Hidden, unowned and off-screen: it exists to carry the title for the
     // single-instance check and to host timers.
-    CreateOwn("TApplication", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, {0, 0, 0, 0}, title_);
+    CreateOwn(kApplicationClass, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, {0, 0, 0, 0}, title_);
     showError = [this](const std::string& message) {
         HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
         ::MessageBoxA(owner, message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);

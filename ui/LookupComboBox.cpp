@@ -87,9 +87,11 @@ void LookupComboBox::UserEdited() {
     if (onChange) onChange();
 }
 
-// Whether `other` (the window gaining or losing the focus against ours) lies outside this control.
-bool LookupComboBox::LeavesControl(HWND newFocus) const {
-    return newFocus != Handle() && !(newFocus && ::IsChild(Handle(), newFocus));
+// Whether `other`, the window on the other side of a focus move (the one losing the
+// focus on WM_SETFOCUS, the one gaining it on WM_KILLFOCUS; null for none), lies
+// outside this control.
+bool LookupComboBox::LeavesControl(HWND other) const {
+    return other != Handle() && !(other && ::IsChild(Handle(), other));
 }
 
 void LookupComboBox::HandleCommand(WORD notification) {

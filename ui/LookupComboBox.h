@@ -52,7 +52,7 @@ private:
     void ReadEditSelection();
     void ShowModel();
     void UserEdited();
-    bool LeavesControl(HWND newFocus) const;
+    bool LeavesControl(HWND other) const;
 
     LookupComboModel model_;
     bool itemsChanged_ = true;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Version.h"
+#include "app/ProgramNames.h"
 #include "tools/driver/RemoteControls.h"
 
 namespace {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return Fail("usage: SessionDriver <folder> <stem>");
     const std::string folder = argv[1], stem = argv[2];
     try {
-        HWND main = remote::WaitForTopWindow("Lumigrab - Version " LUMIGRAB_VERSION);
+        HWND main = remote::WaitForTopWindow(app::kMainWindowTitle);
         if (!main) return Fail("Lumigrab's window did not appear");
         // Activating Lumigrab runs its search for the emulator.
         ::SetForegroundWindow(main);
@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
         remote::Click(activate);
         if (!remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000))
             return Fail("the hotkey was not activated");
-        const ATOM hotkey = ::GlobalFindAtomA("ZazodezEVHotkey");
+        const ATOM hotkey = ::GlobalFindAtomA(app::kHotkeyAtomName);
         ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
-        HWND counter = remote::WaitForTopWindow("Contador");
+        HWND counter = remote::WaitForTopWindow(app::kCounterWindowTitle);
         HWND counterText = counter ? remote::FindControl(counter, "LB_contador") : nullptr;
         if (!counterText || !remote::WaitUntil([&] { return remote::TextOf(counterText) == "0008"; }, 30000))
             return Fail("the animation did not reach its eighth frame");
