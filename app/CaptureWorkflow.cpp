@@ -126,9 +126,9 @@ void CaptureWorkflow::BT_captureClick() {
             TF_Contador& counter = *w_.CounterWindow();
             const ui::Bounds panel = counter.PA_01.GetBounds();
             counter.SetSize(panel.width, panel.height);
-            counter.LB_contador.SetText("0000");
-            counter.Show();  // a window is centred when first shown: place it after
             counter.SetPosition(services_.desktop.PrimaryScreenWidth() - panel.width, 0);
+            counter.LB_contador.SetText("0000");
+            counter.Show();
         }
         w_.PA_im_saved.Hide();
         w_.TF_im_saved.SetActive(false);

@@ -239,7 +239,7 @@ void TF_Principal::BT_deleteClick() {
     const std::string message = "Configuration " + section + " deleted.";
 
     core::IniFile ini(settings_);
-    if (ini.SectionExists(section)) ini.EraseSection(section);
+    if (ini.HasSection(section)) ini.EraseSection(section);
     if (CB_config.ItemIndex() >= 0) CB_config.RemoveItem(CB_config.ItemIndex());
     WriteConfigNames();
     ui::ShowInformation(message);

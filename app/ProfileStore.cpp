@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "core/Text.h"
 
 namespace app {
@@ -29,26 +31,40 @@ std::string Joined(const std::string& folder, const std::string& name) {
     return folder + (last == '\\' || last == '/' ? "" : "\\") + name;
 }
 
+// A list the private-profile functions fill (key or section names): NULs between
+// the names, two at the end; a full buffer means it was cut short.
+template <class Fill>
+std::vector<std::string> ProfileList(Fill fill) {
+    for (DWORD size = 4096;; size *= 2) {
+        std::string buffer(size, '\0');
+        const DWORD length = fill(buffer.data(), size);
+        if (length + 2 < size || size >= (1u << 28)) {
+            std::vector<std::string> names;
+            for (std::size_t at = 0; at < length;) {
+                const std::size_t end = buffer.find('\0', at);
+                if (end == std::string::npos || end > length) break;
+                if (end > at) names.push_back(buffer.substr(at, end - at));
+                at = end + 1;
+            }
+            return names;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> PrivateProfileStore::Keys(std::string_view section) {
     const std::string sectionName(section);
-    // The key names come back separated by NULs, ending in two; a full buffer means it was cut short.
-    for (DWORD size = 4096;; size *= 2) {
-        std::string buffer(size, '\0');
-        const DWORD length =
-            ::GetPrivateProfileStringA(sectionName.c_str(), nullptr, "", buffer.data(), size, path_.c_str());
-        if (length + 2 < size || size >= (1u << 28)) {
-            std::vector<std::string> keys;
-            for (std::size_t at = 0; at < length;) {
-                const std::size_t end = buffer.find('\0', at);
-                if (end == std::string::npos || end > length) break;
-                if (end > at) keys.push_back(buffer.substr(at, end - at));
-                at = end + 1;
-            }
-            return keys;
-        }
-    }
+    return ProfileList([&](char* buffer, DWORD size) {
+        return ::GetPrivateProfileStringA(sectionName.c_str(), nullptr, "", buffer, size, path_.c_str());
+    });
+}
+
+bool PrivateProfileStore::HasSection(std::string_view section) {
+    const std::vector<std::string> sections = ProfileList(
+        [&](char* buffer, DWORD size) { return ::GetPrivateProfileSectionNamesA(buffer, size, path_.c_str()); });
+    return std::any_of(sections.begin(), sections.end(),
+                       [&](const std::string& name) { return core::EqualsIgnoringCase(name, section); });
 }
 
 std::optional<std::string> PrivateProfileStore::Read(std::string_view section, std::string_view key) {

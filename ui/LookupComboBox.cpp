@@ -6,9 +6,20 @@
 
 namespace ui {
 
-// Not CBS_SORT: the model keeps the order, without regard to case.
+namespace {
+
+// The order of the system's sorted lists: alphabetical by the user's locale, without
+// regard to case.
+int SystemOrder(std::string_view a, std::string_view b) {
+    return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), int(a.size()), b.data(), int(b.size())) -
+           CSTR_EQUAL;
+}
+
+}  // namespace
+
+// Not CBS_SORT: the model keeps the order, the system's.
 LookupComboBox::LookupComboBox(Control& parent, std::string name, Bounds bounds, int dropDownCount)
-    : ComboBox(parent, std::move(name), bounds, ComboStyle::DropDown, dropDownCount) {}
+    : ComboBox(parent, std::move(name), bounds, ComboStyle::DropDown, dropDownCount), model_(SystemOrder) {}
 
 int LookupComboBox::AddItem(std::string_view item) {
     const auto index = model_.AddItem(std::string(item));

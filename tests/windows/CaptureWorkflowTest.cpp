@@ -293,6 +293,21 @@ TEST_F(CaptureWorkflow, AnimationEndsAtTheFrameLimitWithTwoHighBeepsAndCountsOnT
     EXPECT_NE(bytes.find("NETSCAPE2.0\x03\x01\x00\x00", 0, 16), std::string::npos) << "loops for ever";
 }
 
+// Shown anywhere else first, even for a moment, it would flash at the centre of the screen.
+TEST_F(CaptureWorkflow, CounterIsSizedPlacedAndResetBeforeItShows) {
+    Animation(3);
+    std::vector<ui::Bounds> shownAt;
+    std::vector<std::string> shownText;
+    counter.onShow = [&] {
+        shownAt.push_back(counter.GetBounds());
+        shownText.push_back(counter.LB_contador.Text());
+    };
+    for (int run = 0; run < 2; ++run) principal.BT_capture.Click();  // the second finds "0003" left over
+    counter.onShow = nullptr;
+    EXPECT_EQ(shownAt, (std::vector<ui::Bounds>(2, ui::Bounds{1280 - 37, 0, 37, 17})));
+    EXPECT_EQ(shownText, (std::vector<std::string>{"0000", "0000"}));
+}
+
 TEST_F(CaptureWorkflow, GifIntervalSetsTheFrameDelayRoundedHalfToEven) {
     Animation(2);
     for (auto [interval, hundredths] : {std::pair{100, 10}, {105, 10}, {115, 12}}) {

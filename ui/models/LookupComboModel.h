@@ -1,7 +1,8 @@
 #pragma once
 // The state of the auto-completing, sorted combo box, without a window.
 //
-// Items stay sorted without regard to case; look-ups by text ignore case.
+// Items stay sorted by the order the model is given (the box gives the system's
+// alphabetical order, without regard to case); look-ups by text ignore case.
 // Editing:   Enter() when the box takes the focus; TypeChar, Backspace, DeleteForward,
 //            SetSelection as the user edits; Escape() puts back the text from Enter().
 // Typing completes the text with the first item that begins with it and selects the
@@ -14,13 +15,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
 
+// Case-insensitive ordering and equality of item texts (ASCII letters fold).
+int CompareIgnoringCase(std::string_view a, std::string_view b);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 class LookupComboModel {
 public:
     static constexpr int kDropDownCount = 8;
+
+    // How two item texts are ordered: below, at or above zero as the first comes
+    // before, with or after the second.
+    using ItemOrder = std::function<int(std::string_view, std::string_view)>;
+    explicit LookupComboModel(ItemOrder order = CompareIgnoringCase) : order_(std::move(order)) {}
 
     // Items.
     const std::vector<std::string>& Items() const { return items_; }
@@ -64,6 +75,7 @@ private:
     void SyncItemIndexToText();
     void SnapToItem();
 
+    ItemOrder order_;
     std::vector<std::string> items_;
     std::optional<std::size_t> itemIndex_;
     std::string text_;
@@ -73,9 +85,5 @@ private:
     std::string lastCompleted_;  // empty: never completed
     bool droppedDown_ = false;
 };
-
-// Case-insensitive ordering and equality of item texts (ASCII letters fold).
-int CompareIgnoringCase(std::string_view a, std::string_view b);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace ui
