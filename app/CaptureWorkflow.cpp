@@ -43,12 +43,7 @@ private:
 };
 
 CaptureType CaptureTypeOf(int listIndex) {
-    switch (listIndex) {
-    case 0: return CaptureType::Animation;
-    case 1: return CaptureType::StillImage;
-    case 2: return CaptureType::RealTimeAnimation;
-    default: return CaptureType::None;  // no selection
-    }
+    return core::ChoiceAt(core::kCaptureTypeItems, listIndex).value_or(CaptureType::None);
 }
 
 }  // namespace
@@ -170,9 +165,9 @@ void CaptureWorkflow::BT_captureClick() {
             TF_Contador& counter = *w_.CounterWindow();
             const ui::Bounds panel = counter.PA_01.GetBounds();
             counter.SetSize(panel.width, panel.height);
-            counter.LB_contador.SetText("0000");
-            counter.Show();  // a window is centred when first shown: place it after
             counter.SetPosition(services_.desktop.PrimaryScreenWidth() - panel.width, 0);
+            counter.LB_contador.SetText("0000");
+            counter.Show();
         }
         w_.PA_im_saved.Hide();
         w_.TF_im_saved.SetActive(false);
@@ -218,21 +213,24 @@ GrabSettings CaptureWorkflow::CurrentGrabSettings() const {
 // The reduction of the recording about to start, as the page sets it now; no choice
 // in a list leaves the default's part.
 gif::ReductionSettings CaptureWorkflow::RecordingReduction() const {
+    using core::PaletteChoice, core::DitheringChoice;
     gif::ReductionSettings reduction = gif::DefaultReduction;
-    switch (w_.CB_palette.ItemIndex()) {
-    case 0: reduction.method = gif::ReductionMethod::BlackWhite; break;
-    case 1: reduction.method = gif::ReductionMethod::GrayShades; break;
-    case 2:
-        reduction.method = gif::ReductionMethod::OctreeColors;
-        reduction.paletteBits = 3;  // "256 COLORS" gives at most 8
-        break;
-    default: break;
+    if (const auto palette = core::ChoiceAt(core::kPaletteItems, w_.CB_palette.ItemIndex())) {
+        switch (*palette) {
+        case PaletteChoice::BlackWhite: reduction.method = gif::ReductionMethod::BlackWhite; break;
+        case PaletteChoice::GrayShades: reduction.method = gif::ReductionMethod::GrayShades; break;
+        case PaletteChoice::OptimizedColors:
+            reduction.method = gif::ReductionMethod::OctreeColors;
+            reduction.paletteBits = 3;  // "256 COLORS" gives at most 8
+            break;
+        }
     }
-    switch (w_.CB_dith.ItemIndex()) {
-    case 0: reduction.dithering = gif::DitherKind::NearestColor; break;
-    case 1: reduction.dithering = gif::DitherKind::JarvisJudiceNinkeDiffusion; break;
-    case 2: reduction.dithering = gif::DitherKind::BurkesDiffusion; break;
-    default: break;
+    if (const auto dithering = core::ChoiceAt(core::kDitheringItems, w_.CB_dith.ItemIndex())) {
+        switch (*dithering) {
+        case DitheringChoice::Nearest: reduction.dithering = gif::DitherKind::NearestColor; break;
+        case DitheringChoice::JarvisJudiceNinke: reduction.dithering = gif::DitherKind::JarvisJudiceNinkeDiffusion; break;
+        case DitheringChoice::Burkes: reduction.dithering = gif::DitherKind::BurkesDiffusion; break;
+        }
     }
     return reduction;
 }

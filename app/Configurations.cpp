@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CaptureWorkflow.h"
+#include "app/FlagScope.h"
 #include "app/U_Principal.h"
 #include "ui/Dialogs.h"
 #include "ui/Unicode.h"
@@ -33,18 +34,6 @@ std::string UpperCase(std::string_view text) {
     if (!wide.empty()) ::CharUpperBuffW(wide.data(), DWORD(wide.size()));
     return ui::Utf8(wide);
 }
-
-// Clears a flag when the scope ends, whatever happens in it.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -149,7 +138,7 @@ void TF_Principal::ReadStartupSettings() {
     FrameLimit = values.frameLimit;
     CB_config.ClearItems();
     for (const std::string& name : core::ReadConfigNames(ini)) CB_config.AddItem(name);
-    CB_config.AddItem(BuiltInConfigName);
+    CB_config.AddItem(core::kBuiltInConfigName);
     CB_config.SetItemIndex(values.lastConfiguration - 1);  // a position outside the list selects nothing
     const int hotkey = values.lastHotkey - 1;
     CB_hotkey.SetItemIndex(hotkey >= 0 && hotkey < CB_hotkey.ItemCount() ? hotkey : -1);
@@ -176,7 +165,7 @@ void TF_Principal::WriteConfigNames() {
     std::vector<std::string> names;
     for (int i = 0; i < CB_config.ItemCount(); ++i) names.push_back(CB_config.Item(i));
     core::IniFile ini(settings_);
-    core::WriteConfigNames(ini, names, BuiltInConfigName);
+    core::WriteConfigNames(ini, names, core::kBuiltInConfigName);
 }
 
 void TF_Principal::CB_configEnter() { nameOnEntry_ = CB_config.Text(); }
@@ -198,7 +187,7 @@ void TF_Principal::CB_configExit() {
 
     core::IniFile ini(settings_);
     const std::string shown = CB_config.Text();
-    if (shown == BuiltInConfigName) {
+    if (shown == core::kBuiltInConfigName) {
         ApplyBuiltInConfig();
     } else if (ini.SectionExists(shown)) {
         ReadConfigSection(shown);
@@ -212,14 +201,14 @@ void TF_Principal::PruneConfigList(core::IniFile& ini) {
     for (int i = 0; i < CB_config.ItemCount(); ++i) names.push_back(CB_config.Item(i));
     const int selected = CB_config.ItemIndex();
     const auto drop = core::EntriesToPrune(names, selected < 0 ? std::nullopt : std::optional<std::size_t>(selected),
-                                           BuiltInConfigName,
+                                           core::kBuiltInConfigName,
                                            [&](const std::string& name) { return ini.ValueExists(name, "Border"); });
     for (std::size_t index : drop) CB_config.RemoveItem(int(index));
 }
 
 void TF_Principal::BT_saveClick() {
     const std::string name = CB_config.Text();
-    if (name == BuiltInConfigName) {
+    if (name == core::kBuiltInConfigName) {
         ui::ShowWarning("Can't change these configuration");
         return;
     }
@@ -234,7 +223,7 @@ void TF_Principal::BT_saveClick() {
     }
     const bool listed = CB_config.IndexOf(name) >= 0;
     if (core::SaveWouldExceedLimit(std::size_t(CB_config.ItemCount()), listed)) {
-        ui::ShowWarning("Can't add more than 30 configurations.");
+        ui::ShowWarning(core::TooManyConfigurationsMessage());
         return;
     }
     if (!listed) CB_config.SetItemIndex(CB_config.AddItem(name));
@@ -248,7 +237,7 @@ void TF_Principal::BT_saveClick() {
 
 void TF_Principal::BT_deleteClick() {
     const std::string name = CB_config.Text();
-    if (name == BuiltInConfigName) {
+    if (name == core::kBuiltInConfigName) {
         ui::ShowWarning("Can't delete these configuration");
         return;
     }
@@ -259,7 +248,7 @@ void TF_Principal::BT_deleteClick() {
     const std::string message = "Configuration " + section + " deleted.";
 
     core::IniFile ini(settings_);
-    if (ini.SectionExists(section)) ini.EraseSection(section);
+    if (ini.HasSection(section)) ini.EraseSection(section);
     if (CB_config.ItemIndex() >= 0) CB_config.RemoveItem(CB_config.ItemIndex());
     WriteConfigNames();
     ui::ShowInformation(message);
@@ -279,9 +268,10 @@ void TF_Principal::CB_borderChange() {
 
 // A still image has no intervals; a real-time animation takes its delays from the clock.
 void TF_Principal::CB_typeChange() {
-    const int type = CB_type.ItemIndex();
-    RX_int_cap.SetEnabled(type != 1);
-    RX_int_gif.SetEnabled(type != 1 && type != 2);
+    using core::CaptureType;
+    const auto type = core::ChoiceAt(core::kCaptureTypeItems, CB_type.ItemIndex());
+    RX_int_cap.SetEnabled(type != CaptureType::StillImage);
+    RX_int_gif.SetEnabled(type != CaptureType::StillImage && type != CaptureType::RealTimeAnimation);
 }
 
 bool TF_Principal::PC_01Changing() {

@@ -9,15 +9,14 @@
 
 #include "app/Services.h"
 #include "core/CaptureRules.h"
+#include "core/ChoiceLists.h"
+#include "core/Configurations.h"
 #include "gfx/Bitmap.h"
 #include "gif/GIFImage.h"
 
 namespace app {
 
-// The capture type list's choices. A real-time animation records as an animation
-// does, but its grabs keep to a steady clock and its frames last as long as they
-// did on the screen.
-enum class CaptureType { None = -1, Animation = 0, StillImage = 1, RealTimeAnimation = 2 };
+using core::CaptureType;
 
 bool IsAnimation(CaptureType type);
 
@@ -41,7 +40,7 @@ struct FrameLoopHooks {
     std::function<bool()> recordingWanted;           // the running mark is still set
     std::function<void(int frame)> showCounter;      // animations, before every grab
     std::function<void(const gfx::Bitmap&)> showFirstGrab;
-    int frameLimit = 3000;
+    int frameLimit = core::kDefaultFrameLimit;
 };
 
 struct FrameLoopResult {

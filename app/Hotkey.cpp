@@ -1,9 +1,11 @@
 #include "app/Hotkey.h"
 
+#include "app/ProgramNames.h"
+
 namespace app {
 
 HotkeyRegistration::HotkeyRegistration(HWND window, UINT virtualKey)
-    : window_(window), atom_(::GlobalAddAtomA("ZazodezEVHotkey")) {
+    : window_(window), atom_(::GlobalAddAtomA(kHotkeyAtomName)) {
     if (virtualKey != 0) registered_ = ::RegisterHotKey(window_, int(atom_), 0, virtualKey) != FALSE;
 }
 

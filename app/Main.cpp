@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/ProfileStore.h"
+#include "app/ProgramNames.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
@@ -10,15 +11,15 @@
 #include "ui/Application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    if (HWND running = ::FindWindowA("TApplication", "Lumigrab")) {
+    if (HWND running = ::FindWindowA(ui::kApplicationClass, app::kApplicationTitle)) {
         ::SetForegroundWindow(running);
         return 0;
     }
-    ui::Application application("Lumigrab", MAINICON);
+    ui::Application application(app::kApplicationTitle, MAINICON);
     application.ProcessMessages();
 
     app::SystemWindowsList windowsList;
-    app::PrivateProfileStore settings(app::UserSettingsFile(L"Lumigrab.ini"));
+    app::PrivateProfileStore settings(app::UserSettingsFile(app::kSettingsFileName));
     auto& principal = application.CreateForm<app::TF_Principal>(windowsList, settings);
     auto& contador = application.CreateForm<app::TF_Contador>();
     auto& about = application.CreateForm<app::TF_About>(principal.Handle());

@@ -4,6 +4,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "core/Text.h"
 #include "ui/FileSystem.h"
 #include "ui/Unicode.h"
@@ -88,6 +90,13 @@ std::vector<std::string> PrivateProfileStore::Keys(std::string_view section) {
          }))
         keys.push_back(ui::Utf8(key));
     return keys;
+}
+
+bool PrivateProfileStore::HasSection(std::string_view section) {
+    const std::vector<std::wstring> sections = ZeroSeparated(
+        [&](wchar_t* buffer, DWORD size) { return ::GetPrivateProfileSectionNamesW(buffer, size, path_.c_str()); });
+    return std::any_of(sections.begin(), sections.end(),
+                       [&](const std::wstring& name) { return core::EqualsIgnoringCase(ui::Utf8(name), section); });
 }
 
 std::optional<std::string> PrivateProfileStore::Read(std::string_view section, std::string_view key) {

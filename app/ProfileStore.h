@@ -18,6 +18,7 @@ public:
     bool CanHold(std::string_view text) const override;
     std::optional<std::string> Read(std::string_view section, std::string_view key) override;
     std::vector<std::string> Keys(std::string_view section) override;
+    bool HasSection(std::string_view section) override;
     bool Write(std::string_view section, std::string_view key, std::string_view value) override;
     bool DeleteKey(std::string_view section, std::string_view key) override;
     bool EraseSection(std::string_view section) override;

@@ -4,12 +4,15 @@
 
 #include "app/CaptureWorkflow.h"
 #include "app/LogoPanel.h"
+#include "app/ProgramNames.h"
 #include "app/Services.h"
 #include "app/Resources.h"
 #include "app/U_Contador.h"
 #include "app/U_about.h"
 #include "app/Version.h"
 #include "app/resources/ResourceIds.h"
+#include "core/ChoiceLists.h"
+#include "core/Configurations.h"
 #include "ui/Application.h"
 
 namespace app {
@@ -46,7 +49,7 @@ void DrawFolderGlyph(HDC dc, RECT r, bool enabled) {
 }  // namespace
 
 TF_Principal::TF_Principal(WindowsList& windowsList, core::SettingsStore& settings)
-    : ui::Form("TF_Principal", "TF_Principal", "Lumigrab - Version " LUMIGRAB_VERSION, 495, 422),
+    : ui::Form("TF_Principal", "TF_Principal", kMainWindowTitle, 495, 422),
       TS_config(PC_01.AddPage("TS_config", "Configuration")),
       ts_Capture(PC_01.AddPage("ts_Capture", "Capture")),
       SB_inner(PA_Principal, "SB_inner", {209, 88, 21, 21}, DrawPickerGlyph),
@@ -108,11 +111,11 @@ void TF_Principal::SetUpModelIndicator() {
 void TF_Principal::SetUpConfigurationPage() {
     LB_changed.SetFont({"Verdana", -9, false, ui::colors::Navy});
     LB_changed.Hide();
-    CB_config.AddItem("GRAY WITH HIGH CONTRAST");
+    CB_config.AddItem(core::kBuiltInConfigName);
     CB_border.SetItems({"WITHOUT", "1 BORDER", "2 BORDERS"});
-    CB_palette.SetItems({"BLACK/WHITE", "GRAYSCALE (256 SHADES)", "OPTIMIZED (256 COLORS)"});
-    CB_dith.SetItems({"NEAREST", "JARVIS, JUDICE & NINKE", "BURKES"});
-    CB_type.SetItems({"ANIMATION", "STILL IMAGE", "REAL-TIME ANIMATION"});
+    CB_palette.SetItems(core::TextsOf(core::kPaletteItems));
+    CB_dith.SetItems(core::TextsOf(core::kDitheringItems));
+    CB_type.SetItems(core::TextsOf(core::kCaptureTypeItems));
     Label15.SetTextColor(ui::colors::Navy);
 }
 
@@ -133,8 +136,6 @@ void TF_Principal::SetUpCapturePage() {
 void TF_Principal::FormCreate() {
     HotkeyId = 0;
     ConfigLoaderSuppressed = false;
-    BuiltInConfigName = "GRAY WITH HIGH CONTRAST";
-    SettingsFileName = "Lumigrab.ini";
     ReadStartupSettings();
     PC_01.SetActivePage(0);
     CB_configExit();

@@ -10,6 +10,8 @@
 #include "app/LogoPanel.h"
 #include "app/WindowsList.h"
 #include "core/CalculatorModel.h"
+#include "core/CaptureRules.h"
+#include "core/Configurations.h"
 #include "core/IniFile.h"
 #include "ui/ColorButton.h"
 #include "ui/Controls.h"
@@ -103,10 +105,8 @@ public:
     void CB_outerBeforeDropDown();
 
     std::uint32_t HotkeyId = 0;
-    int FrameLimit = 3000;
+    int FrameLimit = core::kDefaultFrameLimit;
     bool ConfigLoaderSuppressed = false;
-    std::string BuiltInConfigName;
-    std::string SettingsFileName;
 
     ui::PopupMenu PopupMenu1;
     ui::SaveDialog SD_01;
@@ -196,12 +196,12 @@ public:
     ui::Label LB_color{PA_color, "LB_color", {4, 2, 40, 13}, "Color"};
     ui::Panel SH_01{PA_color, "SH_01", {66, 1, 117, 16}, ui::BevelKind::None, ui::colors::White};
     ui::ScrollBox SBOX_imageVTI{PA_capture, "SBOX_imageVTI", {0, 91, 364, 142}};
-    ui::Picture IM_original{SBOX_imageVTI, "IM_original", {0, 0, 360, 138}};
+    ui::Picture IM_original{SBOX_imageVTI, "IM_original", {0, 0, core::kPreviewWidth, core::kPreviewHeight}};
     ui::CaptionBar NLB_Adjust{PA_capture, "NLB_Adjust", {1, 233, 363, 20}, "Adjusted Image"};
     ui::Panel PA_im_saved{PA_capture, "PA_im_saved", {229, 234, 133, 18}, ui::BevelKind::Lowered};
     ui::TextFader TF_im_saved{PA_im_saved, "TF_im_saved", {4, 1, 122, 15}};
     ui::ScrollBox SBOX_ajusted{PA_capture, "SBOX_ajusted", {0, 252, 364, 142}};
-    ui::Picture ImageGIF{SBOX_ajusted, "ImageGIF", {0, 0, 360, 138}};
+    ui::Picture ImageGIF{SBOX_ajusted, "ImageGIF", {0, 0, core::kPreviewWidth, core::kPreviewHeight}};
 
 private:
     void SetUpModelIndicator();

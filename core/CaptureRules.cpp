@@ -56,7 +56,8 @@ std::wstring AutomaticFileName(std::wstring_view target, const std::function<boo
 std::string CounterText(int frame) { return ZeroPad(std::to_string(frame), 4); }
 
 PreviewPlace PlacePreview(int width, int height) {
-    return {width > 360 ? 0 : 180 - width / 2, height > 138 ? 0 : 69 - height / 2};
+    return {width > kPreviewWidth ? 0 : kPreviewWidth / 2 - width / 2,
+            height > kPreviewHeight ? 0 : kPreviewHeight / 2 - height / 2};
 }
 
 WaitEndRule::WaitEndRule(int ms) : seconds_(ms >= 1000 ? ms / 1000 : 0), millis_(ms >= 1000 ? ms % 1000 : ms) {}

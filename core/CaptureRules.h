@@ -26,8 +26,12 @@ std::wstring AutomaticFileName(std::wstring_view target, const std::function<boo
 // The frame counter's text for a frame number: at least four digits.
 std::string CounterText(int frame);
 
-// Where the first grab is placed in the 360 x 138 preview area: centred while it
-// fits, else at the edge.
+// The preview areas of the grab and of the result.
+inline constexpr int kPreviewWidth = 360;
+inline constexpr int kPreviewHeight = 138;
+
+// Where the first grab is placed in the preview area: centred while it fits, else
+// at the edge.
 struct PreviewPlace {
     int left = 0, top = 0;
 };

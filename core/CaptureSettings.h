@@ -5,8 +5,10 @@
 // configuration walk this table over a view of the page's controls.
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 
+#include "core/ChoiceLists.h"
 #include "core/IniFile.h"
 
 namespace core {
@@ -36,14 +38,17 @@ inline constexpr std::array<FieldInfo, 13> kSettingsFields = {{
     {SettingsField::Border, "Border", FieldKind::ListChoice, 1, 2, 3},
     {SettingsField::InnerColor, "Inner Color", FieldKind::Colour, 16777215, 16777215, 0},
     {SettingsField::OuterColor, "Outer Color", FieldKind::Colour, 0, 0, 0},
-    {SettingsField::Palette, "Palette", FieldKind::ListChoice, 1, 1, 3},
-    {SettingsField::Dithering, "Dithering", FieldKind::ListChoice, 1, 0, 3},
+    {SettingsField::Palette, "Palette", FieldKind::ListChoice, 1, PositionOf(kPaletteItems, PaletteChoice::GrayShades),
+     int(std::size(kPaletteItems))},
+    {SettingsField::Dithering, "Dithering", FieldKind::ListChoice, 1,
+     PositionOf(kDitheringItems, DitheringChoice::Nearest), int(std::size(kDitheringItems))},
     {SettingsField::Contrast, "Contrast", FieldKind::Number, 0, 350, 0},
     {SettingsField::Lightness, "Lightness", FieldKind::Number, 0, -50, 0},
     {SettingsField::Darkness, "Darkness", FieldKind::Number, 0, -50, 0},
     {SettingsField::Noise, "Noise", FieldKind::Number, 0, 0, 0},
     {SettingsField::Invert, "Invert", FieldKind::Flag, 0, 0, 0},
-    {SettingsField::CaptureType, "Capture Type", FieldKind::ListChoice, 1, 1, 3},
+    {SettingsField::CaptureType, "Capture Type", FieldKind::ListChoice, 1,
+     PositionOf(kCaptureTypeItems, CaptureType::StillImage), int(std::size(kCaptureTypeItems))},
     {SettingsField::CaptureInterval, "Capture Interval", FieldKind::Number, 10, 100, 0},
     {SettingsField::GifInterval, "GIF Interval", FieldKind::Number, 10, 200, 0},
 }};

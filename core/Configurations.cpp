@@ -6,8 +6,6 @@ namespace core {
 
 namespace {
 
-constexpr int kNameKeys = 30;
-
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 
 }  // namespace
@@ -16,7 +14,7 @@ std::string ConfigNameKey(int number) { return "Config" + ZeroPad(std::to_string
 
 std::vector<std::string> ReadConfigNames(IniFile& ini) {
     std::vector<std::string> names;
-    for (int n = 1; n <= kNameKeys; ++n) {
+    for (int n = 1; n <= int(kMaxConfigurations); ++n) {
         const std::string key = ConfigNameKey(n);
         if (!ini.ValueExists(kNamesSection, key)) continue;
         std::string name = ini.ReadString(kNamesSection, key, "Config " + ZeroPad(std::to_string(n), 2));
@@ -29,7 +27,7 @@ std::vector<std::string> ReadConfigNames(IniFile& ini) {
 }
 
 void WriteConfigNames(IniFile& ini, const std::vector<std::string>& list, std::string_view builtIn) {
-    for (int n = 1; n <= kNameKeys; ++n) {
+    for (int n = 1; n <= int(kMaxConfigurations); ++n) {
         const std::string key = ConfigNameKey(n);
         if (ini.ValueExists(kNamesSection, key)) ini.DeleteKey(kNamesSection, key);
     }
@@ -39,6 +37,10 @@ void WriteConfigNames(IniFile& ini, const std::vector<std::string>& list, std::s
 
 bool SaveWouldExceedLimit(std::size_t entries, bool nameListed) {
     return entries + (nameListed ? 0 : 1) > kMaxConfigurations;
+}
+
+std::string TooManyConfigurationsMessage() {
+    return "Can't add more than " + std::to_string(kMaxConfigurations) + " configurations.";
 }
 
 std::vector<std::size_t> EntriesToPrune(const std::vector<std::string>& list, std::optional<std::size_t> selected,

@@ -14,13 +14,15 @@
 namespace core {
 
 inline constexpr std::string_view kBuiltInConfigName = "GRAY WITH HIGH CONTRAST";
-// Entries of the name list, the built-in one included.
+// Entries of the name list, the built-in one included; also the number of name keys.
 inline constexpr std::size_t kMaxConfigurations = 30;
+// Most frames of one animation, unless the settings file says otherwise.
+inline constexpr int kDefaultFrameLimit = 3000;
 
 inline constexpr std::string_view kProgramSection = "Configuration";
 inline constexpr std::string_view kNamesSection = "ConfigNames";
 
-// "Config01" ... "Config30".
+// "Config01" ... "Config30": a name's key numbers its list position, from 1.
 std::string ConfigNameKey(int number);
 
 // The stored names, Config01 to Config30 in that order, gaps skipped. A name met
@@ -32,6 +34,8 @@ void WriteConfigNames(IniFile& ini, const std::vector<std::string>& list, std::s
 
 // Would saving under a name make the list longer than the limit?
 bool SaveWouldExceedLimit(std::size_t entries, bool nameListed);
+// "Can't add more than 30 configurations."
+std::string TooManyConfigurationsMessage();
 
 // Positions of the entries a load drops, last first: those not stored, unless
 // selected or built-in.
@@ -52,7 +56,7 @@ bool IsBlankName(std::string_view name);
 
 // The three values outside any configuration; positions count from 1, 0 is none.
 struct ProgramValues {
-    int frameLimit = 3000;
+    int frameLimit = kDefaultFrameLimit;
     int lastConfiguration = 1;
     int lastHotkey = 1;
 };

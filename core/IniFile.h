@@ -20,6 +20,8 @@ public:
     virtual std::optional<std::string> Read(std::string_view section, std::string_view key) = 0;
     // The keys of the section in file order; empty when the section is missing.
     virtual std::vector<std::string> Keys(std::string_view section) = 0;
+    // Whether the file has the section, even one without keys.
+    virtual bool HasSection(std::string_view section) = 0;
     // The writes return false when the system refuses them.
     virtual bool Write(std::string_view section, std::string_view key, std::string_view value) = 0;
     virtual bool DeleteKey(std::string_view section, std::string_view key) = 0;
@@ -46,6 +48,8 @@ public:
     bool ValueExists(std::string_view section, std::string_view key);
     // True when the section holds at least one key.
     bool SectionExists(std::string_view section);
+    // True when the file has the section, with keys or without.
+    bool HasSection(std::string_view section) { return store_.HasSection(section); }
 
     // These throw IniWriteError when the system refuses the change.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);

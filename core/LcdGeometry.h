@@ -32,8 +32,6 @@ std::optional<LcdGeometryEntry> FindLcdGeometry(CalculatorModel model, int windo
 // The entry for a model, view and skin (for the stand-in that plays the emulator).
 std::optional<LcdGeometryEntry> LcdGeometryFor(CalculatorModel model, EmulatorView view, EmulatorSkin skin);
 
-enum class BorderMode { Without = 0, OneBorder = 1, TwoBorders = 2 };
-
 using gfx::Rect;
 
 // How a grab builds its bitmap: size, rectangles drawn in order (outer-colour edge,

@@ -16,6 +16,7 @@ public:
     std::string Name() const override { return name_; }
     std::optional<std::string> Read(std::string_view section, std::string_view key) override;
     std::vector<std::string> Keys(std::string_view section) override;
+    bool HasSection(std::string_view section) override { return Find(section) != nullptr; }
     bool Write(std::string_view section, std::string_view key, std::string_view value) override;
     bool DeleteKey(std::string_view section, std::string_view key) override;
     bool EraseSection(std::string_view section) override;

@@ -180,11 +180,7 @@ std::vector<TGIFSubImage*> TGIFGlobalColorMap::FramesUsing() const {
 }
 
 void TGIFGlobalColorMap::TableChanged() {
-    if (TGIFImage* image = header_.Image()) {
-        image->DropCachedBitmap();
-        image->PaletteModified = true;
-        image->NotifyChanged();
-    }
+    if (TGIFImage* image = header_.Image()) image->NotifyChanged();
 }
 
 // Local table: used by its own frame only.
@@ -194,11 +190,7 @@ void TGIFLocalColorMap::ReportWarning(const std::string& message) { frame_.Repor
 std::vector<TGIFSubImage*> TGIFLocalColorMap::FramesUsing() const { return {&frame_}; }
 
 void TGIFLocalColorMap::TableChanged() {
-    if (TGIFImage* image = frame_.Image()) {
-        image->DropCachedBitmap();
-        image->PaletteModified = true;
-        image->NotifyChanged();
-    }
+    if (TGIFImage* image = frame_.Image()) image->NotifyChanged();
 }
 
 }  // namespace gif

@@ -37,9 +37,10 @@ bool IsNeedlessControl(const TGIFGraphicControlExtension& control, bool singleFr
 
 }  // namespace
 
-void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction, DitherKind, int) {
+void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction) {
     if (frames_.Empty()) return;
-    // Six steps per frame.
+    // Progress counts against six steps per frame. The passes take at most four per
+    // frame and one more, so the reports stop short of 100 until Complete().
     ScopedProgress progress(*this, msg::Optimizing, 6 * frames_.Count());
 
     if (options & compact::SortTables) {
@@ -127,7 +128,6 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction,
     if (!(options & compact::StripExtras) && (options & compact::RequantizeColors) &&
         reduction == ReductionMethod::FixedPalette)
         throw GIFException(msg::InvalidReduction);
-    cachedBitmap_.reset();
     progress.Complete();
 }
 

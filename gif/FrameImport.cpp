@@ -158,8 +158,7 @@ int AddCapturedFrame(TGIFImage& image, gfx::Bitmap& bitmap, bool transparent, in
 
 void CompactRecording(TGIFImage& image) {
     image.UnifyColorTables();
-    image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged, ReductionMethod::NoReduction,
-                        DitherKind::NearestColor, 0);
+    image.CompactFrames(compact::TrimBorders | compact::MaskUnchanged);
 }
 
 int BottomLeftIndex(TGIFSubImage& frame) { return frame.FramePixel(0, frame.Height() - 1); }

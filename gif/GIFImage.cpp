@@ -244,7 +244,6 @@ TGIFImage::TGIFImage(const ReductionSettings& reduction)
 TGIFImage::~TGIFImage() { ClearImage(); }
 
 void TGIFImage::ClearImage() {
-    cachedBitmap_.reset();
     frames_.Clear();
     header_->ColorMap().Clear();
     header_->ScreenWidth = 0;
@@ -258,7 +257,6 @@ void TGIFImage::SetWidth(int width) {
         if (frames_[i].Left() + frames_[i].Width() > width) throw GIFException(msg::WidthTooSmall);
     if (width != header_->ScreenWidth) {
         header_->ScreenWidth = std::uint16_t(width);
-        cachedBitmap_.reset();
         Changed();
     }
 }
@@ -269,7 +267,6 @@ void TGIFImage::SetHeight(int height) {
         if (frames_[i].Top() + frames_[i].Height() > height) throw GIFException(msg::HeightTooSmall);
     if (height != header_->ScreenHeight) {
         header_->ScreenHeight = std::uint16_t(height);
-        cachedBitmap_.reset();
         Changed();
     }
 }
@@ -277,7 +274,6 @@ void TGIFImage::SetHeight(int height) {
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
     if (!frame || frame->Image() != this) throw GIFException(msg::ObjectNotSupported);
     const int index = frames_.Add(std::move(frame));
-    cachedBitmap_.reset();
     Changed();
     return index;
 }
@@ -327,9 +323,6 @@ void TGIFImage::GifCopy(const TGIFImage& source) {
         const int count = source.frames_.Count();
         ScopedProgress progress(*this, msg::Copying, count);
         header_->Assign(*source.header_);
-        PainterPriority = source.PainterPriority;
-        BackdropColor = source.BackdropColor;
-        DrawFlags = source.DrawFlags;
         Reduction = source.Reduction;
         Dithering = source.Dithering;
         for (int i = 0; i < count; ++i) {

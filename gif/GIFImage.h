@@ -281,7 +281,8 @@ public:
     // One global table, sorted by use, for all frames (UnifyColorTables.cpp).
     void UnifyColorTables();
     // Makes an animation smaller without changing what it shows (CompactFrames.cpp).
-    void CompactFrames(CompactOptions options, ReductionMethod reduction, DitherKind dithering, int paletteBits);
+    // The reduction is only looked at with RequantizeColors, which reduces nothing.
+    void CompactFrames(CompactOptions options, ReductionMethod reduction = ReductionMethod::NoReduction);
 
     // The whole file; "Unsupported GIF version" without frames.
     void SaveToStream(std::ostream& stream) const override;
@@ -292,9 +293,6 @@ public:
         Progress(stage, percent, message);
     }
 
-    // The display copy of the picture, dropped whenever the content changes.
-    std::optional<gfx::Bitmap>& CachedBitmap() { return cachedBitmap_; }
-    void DropCachedBitmap() { cachedBitmap_.reset(); }
     // Notifies the listeners of a change of the content.
     void NotifyChanged() { Changed(); }
 
@@ -304,16 +302,9 @@ public:
     gif::PixelCoding PixelCoding = DefaultPixelCoding;
     gif::WarningHandler WarningHandler;
 
-    std::uint16_t DrawFlags = 0x060F;
-    std::uint8_t PainterPriority = 3;
-    std::int32_t AnimationPace = 100;
-    gfx::Color BackdropColor = 0x1FFFFFFF;
-    bool PaletteModified = false;
-
 private:
     std::unique_ptr<TGIFHeader> header_;
     TGIFImageList frames_;
-    std::optional<gfx::Bitmap> cachedBitmap_;
 };
 
 }  // namespace gif

@@ -257,7 +257,6 @@ private:
         }
         TGIFImageList& frames = image_.Images();
         for (int i = 0; i < frames.Count(); ++i) frames[i].DropBitmap();
-        image_.DropCachedBitmap();
     }
 
     TGIFImage& image_;

@@ -6,6 +6,7 @@
 
 #include "ui/Form.h"
 #include "ui/Unicode.h"
+#include "ui/WindowNames.h"
 
 namespace ui {
 
@@ -22,7 +23,7 @@ Application::Application(std::string title, int iconResourceId)
     ::InitCommonControlsEx(&init);
     // Hidden, unowned and off-screen: it exists to carry the title for the
     // single-instance check and to host timers.
-    CreateOwn("TApplication", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, {0, 0, 0, 0}, title_);
+    CreateOwn(kApplicationClass, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, {0, 0, 0, 0}, title_);
     showError = [this](const std::string& message) {
         HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
         ::MessageBoxW(owner, Wide(message).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONERROR);

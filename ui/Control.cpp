@@ -14,6 +14,7 @@
 #include "ui/Application.h"
 #include "ui/Menu.h"
 #include "ui/Unicode.h"
+#include "ui/WindowNames.h"
 
 namespace ui {
 
@@ -21,9 +22,8 @@ namespace {
 
 // The property that ties a window to its control object.
 constexpr char kControlProperty[] = "Lumigrab.Control";
-// The control's name as a global atom, so that another program (a test driver)
-// can find a control by the name it has in the layout.
-constexpr char kNameProperty[] = "Lumigrab.Name";
+// Under kNameProperty the control's name as a global atom, so that another program
+// (a test driver) can find a control by the name it has in the layout.
 
 void PublishName(HWND window, const std::string& name) {
     if (name.empty()) return;

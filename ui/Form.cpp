@@ -34,7 +34,7 @@ DWORD ExStyleFor(const FormStyle& s) {
 
 Form::Form(const char* className, std::string name, std::string caption, int clientWidth, int clientHeight,
            FormStyle style, HWND owner)
-    : Control(nullptr, std::move(name)), style_(StyleFor(style)), exStyle_(ExStyleFor(style)) {
+    : Control(nullptr, std::move(name)), style_(StyleFor(style)), exStyle_(ExStyleFor(style)), centred_(style.centred) {
     RECT r{0, 0, clientWidth, clientHeight};
     ::AdjustWindowRectEx(&r, style_, FALSE, exStyle_);
     CreateOwn(className, style_, exStyle_, {0, 0, r.right - r.left, r.bottom - r.top}, caption, owner);
@@ -56,7 +56,7 @@ void Form::CentreOnScreen() {
 void Form::SetVisible(bool visible) {
     if (visible == Visible()) return;
     if (visible) {
-        if (!shownOnce_) CentreOnScreen();
+        if (!shownOnce_ && centred_) CentreOnScreen();
         shownOnce_ = true;
         ::ShowWindow(Handle(), (exStyle_ & WS_EX_TOPMOST) && (exStyle_ & WS_EX_TOOLWINDOW) ? SW_SHOWNA : SW_SHOW);
         if (onShow) onShow();

@@ -1,5 +1,6 @@
 #pragma once
-// Top-level windows: fixed client size, centred when first shown, modal showing.
+// Top-level windows: fixed client size, centred when first shown (unless the style
+// says the program places it), modal showing.
 #include <windows.h>
 
 #include <functional>
@@ -21,6 +22,7 @@ struct FormStyle {
     FormBorder border = FormBorder::Single;
     bool topMost = false;
     bool toolWindow = false;  // no taskbar button
+    bool centred = true;      // centred on the screen when first shown; else where it was put
 };
 
 class Form : public Control {
@@ -59,6 +61,7 @@ private:
     void CentreOnScreen();
     DWORD style_ = 0;
     DWORD exStyle_ = 0;
+    bool centred_ = true;
     bool shownOnce_ = false;
     bool modal_ = false;
     bool modalDone_ = false;

@@ -22,11 +22,19 @@ std::size_t UnitsBefore(const std::string& utf8, std::size_t bytes) {
 bool IsHighSurrogate(WPARAM unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLowSurrogate(WPARAM unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
+// The order of the system's sorted lists: alphabetical by the user's locale, without
+// regard to case.
+int SystemOrder(std::string_view a, std::string_view b) {
+    const std::wstring wa = Wide(a), wb = Wide(b);
+    return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(), int(wa.size()), wb.data(), int(wb.size())) -
+           CSTR_EQUAL;
+}
+
 }  // namespace
 
-// Not CBS_SORT: the model keeps the order, without regard to case.
+// Not CBS_SORT: the model keeps the order, the system's.
 LookupComboBox::LookupComboBox(Control& parent, std::string name, Bounds bounds, int dropDownCount)
-    : ComboBox(parent, std::move(name), bounds, ComboStyle::DropDown, dropDownCount) {}
+    : ComboBox(parent, std::move(name), bounds, ComboStyle::DropDown, dropDownCount), model_(SystemOrder) {}
 
 int LookupComboBox::AddItem(std::string_view item) {
     const auto index = model_.AddItem(std::string(item));
@@ -107,9 +115,11 @@ void LookupComboBox::UserEdited() {
     if (onChange) onChange();
 }
 
-// Whether `other` (the window gaining or losing the focus against ours) lies outside this control.
-bool LookupComboBox::LeavesControl(HWND newFocus) const {
-    return newFocus != Handle() && !(newFocus && ::IsChild(Handle(), newFocus));
+// Whether `other`, the window on the other side of a focus move (the one losing the
+// focus on WM_SETFOCUS, the one gaining it on WM_KILLFOCUS; null for none), lies
+// outside this control.
+bool LookupComboBox::LeavesControl(HWND other) const {
+    return other != Handle() && !(other && ::IsChild(Handle(), other));
 }
 
 void LookupComboBox::HandleCommand(WORD notification) {

@@ -1,7 +1,8 @@
 #pragma once
 // ui::LookupComboBox: an auto-completing, sorted, editable combo box.
 //
-// - Items stay sorted without regard to case; AddItem returns the sorted position.
+// - Items stay sorted as the system sorts its lists: alphabetically, without regard
+//   to case. AddItem returns the sorted position.
 //   IndexOf ignores case. SetItemIndex(-1) clears the selection and the text.
 // - Typing completes the text with the first item beginning with it (the added tail
 //   selected); a text equal to an item apart from case takes the item's exact text.
@@ -53,7 +54,7 @@ private:
     void ReadEditSelection();
     void ShowModel();
     void UserEdited();
-    bool LeavesControl(HWND newFocus) const;
+    bool LeavesControl(HWND other) const;
 
     LookupComboModel model_;
     bool itemsChanged_ = true;

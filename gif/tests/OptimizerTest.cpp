@@ -84,7 +84,7 @@ void ExpectSameShow(const std::vector<test::Shown>& before, const std::vector<te
 constexpr CompactOptions kCaptureOptions = compact::TrimBorders | compact::MaskUnchanged;
 
 void Compact(TGIFImage& image, CompactOptions options = kCaptureOptions) {
-    image.CompactFrames(options, ReductionMethod::NoReduction, DitherKind::NearestColor, 0);
+    image.CompactFrames(options);
 }
 
 // UnifyColorTables
@@ -348,14 +348,14 @@ TEST(CompactFrames, RequantizingWithAFixedPaletteIsRefusedUnlessExtrasAreStrippe
         log.Attach(image);
         if (c.refused) {
             try {
-                image.CompactFrames(c.options, c.reduction, DitherKind::NearestColor, 8);
+                image.CompactFrames(c.options, c.reduction);
                 ADD_FAILURE() << "options " << c.options << " not refused";
             } catch (const GIFException& e) {
                 EXPECT_STREQ(e.what(), "Invalid reduction method");
             }
             EXPECT_EQ(log.events.back(), std::make_tuple(ProgressStage::Ending, 0, std::string("Optimizing...")));
         } else {
-            EXPECT_NO_THROW(image.CompactFrames(c.options, c.reduction, DitherKind::NearestColor, 8)) << c.options;
+            EXPECT_NO_THROW(image.CompactFrames(c.options, c.reduction)) << c.options;
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
 #include "app/U_about.h"
+#include "core/IniFile.h"
 #include "core/MemorySettingsStore.h"
 #include "tests/windows/GifCheck.h"
 #include "tests/windows/ProgramForms.h"
@@ -305,6 +306,21 @@ TEST_F(CaptureWorkflow, AnimationEndsAtTheFrameLimitWithTwoHighBeepsAndCountsOnT
     EXPECT_NE(bytes.find("NETSCAPE2.0\x03\x01\x00\x00", 0, 16), std::string::npos) << "loops for ever";
 }
 
+// Shown anywhere else first, even for a moment, it would flash at the centre of the screen.
+TEST_F(CaptureWorkflow, CounterIsSizedPlacedAndResetBeforeItShows) {
+    Animation(3);
+    std::vector<ui::Bounds> shownAt;
+    std::vector<std::string> shownText;
+    counter.onShow = [&] {
+        shownAt.push_back(counter.GetBounds());
+        shownText.push_back(counter.LB_contador.Text());
+    };
+    for (int run = 0; run < 2; ++run) principal.BT_capture.Click();  // the second finds "0003" left over
+    counter.onShow = nullptr;
+    EXPECT_EQ(shownAt, (std::vector<ui::Bounds>(2, ui::Bounds{1280 - 37, 0, 37, 17})));
+    EXPECT_EQ(shownText, (std::vector<std::string>{"0000", "0000"}));
+}
+
 TEST_F(CaptureWorkflow, GifIntervalSetsTheFrameDelayRoundedHalfToEven) {
     Animation(2);
     for (auto [interval, hundredths] : {std::pair{100, 10}, {105, 10}, {115, 12}}) {
@@ -537,11 +553,15 @@ TEST_F(CaptureWorkflow, AnErrorInTheRunBeepsFiveTimesAndResetsTheButton) {
 
 TEST_F(CaptureWorkflow, NoEmulatorWindowIsRefusedByTheRun) {
     principal.ED_target.SetText("");
-    EXPECT_FALSE(principal.CapturaImagens() && false);
+    // With the window found the run grabs; it does not look at the target.
+    EXPECT_TRUE(principal.CapturaImagens());
+    EXPECT_EQ(grabber.calls, 1);
+    EXPECT_TRUE(messages.empty());
     windows.entries = {{"Virtual TI - TI-83", nullptr}};
     principal.ProcuraVTI();
     messages.clear();
     EXPECT_FALSE(principal.CapturaImagens());
+    EXPECT_EQ(grabber.calls, 1);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().text, "Virtual TI not found!");
 }
@@ -640,6 +660,29 @@ TEST_F(CaptureWorkflow, ActivateRegistersTheChosenKeyAndReleasesIt) {
         EXPECT_TRUE(::RegisterHotKey(other, 7, 0, key));
         ::UnregisterHotKey(other, 7);
         ::DestroyWindow(other);
+    }
+}
+
+TEST_F(CaptureWorkflow, ExitReleasesTheHotkeyAlsoWhenTheSettingsCannotBeWritten) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "settings written" : "settings refused");
+        principal.CB_hotkey.SetItemIndex(0);
+        principal.BT_Activate.Click();
+        ASSERT_NE(principal.HotkeyId, 0u);
+        settings.refuseWrites = !writable;
+        if (writable)
+            EXPECT_NO_THROW(principal.FormDestroy());
+        else
+            EXPECT_THROW(principal.FormDestroy(), core::IniWriteError);
+        settings.refuseWrites = false;
+        EXPECT_EQ(principal.HotkeyId, 0u);
+        HWND other = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(::RegisterHotKey(other, 7, 0, VK_SNAPSHOT)) << "the key is free again";
+        ::UnregisterHotKey(other, 7);
+        ::DestroyWindow(other);
+        // The window lives on here: its button goes back as a new window would have it.
+        principal.BT_Activate.SetText("Activate");
+        principal.CB_hotkey.SetEnabled(true);
     }
 }
 
@@ -801,6 +844,111 @@ TEST_F(CaptureWorkflow, LeavingTheTargetBoxGivesItAGifExtension) {
     }
 }
 
+// Works the system's save dialog as a user would, from a timer that runs inside the
+// dialog's own message loop: notes what the dialog shows, then types a name and
+// presses OK, or presses Cancel. Any box that comes up over it is noted and answered.
+class SaveDialogUser {
+public:
+    explicit SaveDialogUser(std::string typed) : typed_(std::move(typed)) {}
+
+    void Run(const std::function<void()>& open) {
+        // The system's dialog makes the chosen folder the current one; the test's
+        // folder must stay removable.
+        const fs::path workingFolder = fs::current_path();
+        current_ = this;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+            ::EnumThreadWindows(::GetCurrentThreadId(), Visit, 0);
+        });
+        open();
+        ::KillTimer(nullptr, timer);
+        current_ = nullptr;
+        fs::current_path(workingFolder);
+    }
+
+    HWND dialog = nullptr;
+    HWND owner = nullptr;
+    std::string title;
+    std::vector<std::string> fileTypes;
+    bool boxOverIt = false;
+
+private:
+    static constexpr int kFileTypes = 0x470, kNameCombo = 0x47C, kNameEdit = 0x480;  // cmb1, cmb13, edt1
+
+    static BOOL CALLBACK Visit(HWND window, LPARAM) {
+        char cls[32] = {};
+        ::GetClassNameA(window, cls, sizeof cls);
+        if (current_ && std::string(cls) == "#32770" && ::IsWindowVisible(window)) current_->Act(window);
+        return TRUE;
+    }
+
+    void Act(HWND window) {
+        if (!dialog) {
+            dialog = window;
+            owner = ::GetWindow(window, GW_OWNER);
+            char text[256] = {};
+            ::GetWindowTextA(window, text, sizeof text);
+            title = text;
+            HWND types = ::GetDlgItem(window, kFileTypes);
+            for (LRESULT i = 0, n = ::SendMessageA(types, CB_GETCOUNT, 0, 0); types && i < n; ++i) {
+                std::string item(std::size_t(::SendMessageA(types, CB_GETLBTEXTLEN, WPARAM(i), 0)) + 1, '\0');
+                item.resize(std::size_t(::SendMessageA(types, CB_GETLBTEXT, WPARAM(i), LPARAM(item.data()))));
+                fileTypes.push_back(item);
+            }
+            if (typed_.empty()) {
+                ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+            } else {
+                HWND name = ::GetDlgItem(window, kNameCombo);
+                ::SetWindowTextA(name ? name : ::GetDlgItem(window, kNameEdit), typed_.c_str());
+                ::PostMessageA(window, WM_COMMAND, IDOK, 0);
+            }
+        } else if (window != dialog) {
+            boxOverIt = true;
+            ::PostMessageA(window, WM_COMMAND, IDYES, 0);
+            ::PostMessageA(window, WM_COMMAND, IDOK, 0);
+        } else if (++ticksOpen_ > 100) {
+            ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);  // it should have closed long ago
+        }
+    }
+
+    static inline SaveDialogUser* current_ = nullptr;
+    std::string typed_;
+    int ticksOpen_ = 0;
+};
+
+std::string WindowText(HWND window) {
+    char text[MAX_PATH * 2] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+TEST_F(CaptureWorkflow, TheSaveDialogPicksTheTargetWithAGifExtension) {
+    std::ofstream(Target("old.gif"), std::ios::binary) << "GIF89a";
+    struct Case {
+        const char* what;
+        std::string typed;  // empty: Cancel
+        std::string target;
+    };
+    const Case cases[] = {
+        {"cancelled", "", Target("keep.gif")},
+        {"no extension", Target("shot"), Target("shot.gif")},
+        {"another extension", Target("shot.bmp"), Target("shot.bmp.gif")},
+        {"an existing file, not asked about", Target("old.gif"), Target("old.gif")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::SetWindowTextA(principal.ED_target.Handle(), Target("keep.gif").c_str());
+        SaveDialogUser user(c.typed);
+        user.Run([&] { principal.SB_arquivo.Click(); });
+        ASSERT_NE(user.dialog, nullptr);
+        EXPECT_EQ(user.owner, principal.Handle());
+        EXPECT_EQ(user.title, "Select the target file");
+        EXPECT_EQ(user.fileTypes, std::vector<std::string>{"GIF Files"});
+        EXPECT_FALSE(user.boxOverIt);
+        EXPECT_EQ(WindowText(principal.ED_target.Handle()), c.target);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(CaptureWorkflow, PickingAColourFromTheGrabbedImage) {
     principal.SB_innerClick();
     ASSERT_EQ(messages.size(), 1u);
@@ -840,6 +988,51 @@ TEST_F(CaptureWorkflow, PickingAColourFromTheGrabbedImage) {
     // A click with no pick mode changes nothing.
     principal.IM_originalClick();
     EXPECT_EQ(principal.CB_outer.ActiveColor(), RGB(30, 30, 30));
+}
+
+// The cursor the picture shows over its client area, as the system asks for it.
+HCURSOR CursorOver(ui::Control& control) {
+    ::SetCursor(nullptr);
+    ::SendMessageA(control.Handle(), WM_SETCURSOR, WPARAM(control.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return ::GetCursor();
+}
+
+TEST_F(CaptureWorkflow, EitherPickSetsItsOwnButtonUnderACrossHair) {
+    const HCURSOR cross = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_CROSS));
+    const HCURSOR arrow = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    principal.CB_border.SetItemIndex(2);  // both colours in use
+    principal.CB_borderChange();
+    principal.BT_capture.Click();
+    ASSERT_EQ(CursorOver(principal.IM_original), arrow);
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        ui::ColorButton& picked;
+        ui::ColorButton& other;
+    };
+    const Case cases[] = {
+        {"inner", [&] { principal.SB_inner.Click(); }, principal.CB_inner, principal.CB_outer},
+        {"outer", [&] { principal.SB_outer.Click(); }, principal.CB_outer, principal.CB_inner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        principal.CB_inner.SetActiveColor(ui::colors::White);
+        principal.CB_outer.SetActiveColor(ui::colors::Black);
+        principal.PC_01.SetActivePage(0);
+        c.start();
+        EXPECT_EQ(principal.PC_01.ActivePageIndex(), 1);
+        EXPECT_EQ(CursorOver(principal.IM_original), cross);
+        principal.IM_originalMouseMove(8, 30);  // the dark block of the grab
+        principal.IM_originalClick();
+        EXPECT_EQ(c.picked.ActiveColor(), RGB(30, 30, 30));
+        EXPECT_EQ(c.other.ActiveColor(), &c.other == &principal.CB_inner ? ui::colors::White : ui::colors::Black);
+        EXPECT_EQ(principal.PC_01.ActivePageIndex(), 0);
+        EXPECT_TRUE(c.picked.Focused());
+        EXPECT_EQ(CursorOver(principal.IM_original), arrow);
+        EXPECT_TRUE(principal.BT_capture.Enabled());
+        EXPECT_TRUE(principal.BT_Activate.Enabled());
+        EXPECT_TRUE(principal.CB_hotkey.Enabled());
+    }
 }
 
 TEST_F(CaptureWorkflow, ColourButtonsShowTheChangeMarkAndLeaveTheNameBoxBeforeTheirPicker) {

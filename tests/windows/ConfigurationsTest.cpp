@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "app/ProfileStore.h"
 #include "app/U_Principal.h"
 #include "core/Configurations.h"
+#include "tests/windows/SystemOrder.h"
 #include "tests/windows/TestDoubles.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -276,6 +278,37 @@ TEST_F(Configurations, NameKeysSkipTheBuiltInAndAreRenumberedAfterADelete) {
     EXPECT_TRUE(SectionLines(path, "ConfigNames").empty());
     EXPECT_EQ(s.P().CB_config.Text(), kBuiltIn);
     EXPECT_EQ(s.P().SE_contrast.Value(), 350);
+}
+
+// The keys number the list's positions, so they follow the list's order, which is
+// the system's alphabetical one: "_", "-" and accented capitals included.
+TEST_F(Configurations, NamesAreListedAndKeyedInTheSystemsAlphabeticalOrder) {
+    const std::vector<std::string> names{"B-2", "B1", "_X", "\xC9T\xC9", "EZ", "A B"};
+    Session s(path);
+    for (const std::string& name : names) {
+        s.Load(name);
+        s.Press(s.P().BT_save);
+    }
+    std::vector<std::string> listed = names;
+    listed.push_back(kBuiltIn);
+    EXPECT_EQ(s.Names(), wintest::AsTheSystemSortsThem(listed));
+
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < s.Names().size(); ++i)
+        if (s.Names()[i] != kBuiltIn) keys.push_back(core::ConfigNameKey(int(i) + 1) + "=" + s.Names()[i]);
+    EXPECT_EQ(SectionLines(path, "ConfigNames"), keys);
+}
+
+// A section without keys is still the configuration's: Delete erases it.
+TEST_F(Configurations, DeleteErasesASectionThatHoldsNoKeys) {
+    WriteWholeFile(path, "[EMPTY]\r\n[OTHER]\r\nBorder=1\r\n");
+    Session s(path);
+    s.Load("EMPTY");
+    s.Press(s.P().BT_delete);
+    EXPECT_EQ(messages, std::vector<std::string>{"Information: Configuration EMPTY deleted."});
+    const std::vector<std::string> sections = SectionNames(path);
+    EXPECT_EQ(std::count(sections.begin(), sections.end(), "EMPTY"), 0);
+    EXPECT_EQ(std::count(sections.begin(), sections.end(), "OTHER"), 1);
 }
 
 TEST_F(Configurations, TheBuiltInCanBeLoadedButNeitherSavedNorDeleted) {

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,89 @@ TEST_F(MainWindow, EveryControlSitsWhereTheLayoutPutsIt) {
             EXPECT_EQ(control->Text(), p.text);
         }
     }
+}
+
+// Sibling pairs that are meant to overlap: a dimmed picture covering its coloured
+// twin, the two pages, a notice panel on its caption bar, caption bars reaching a
+// pixel into the scroll box below them, and the version under the logo's edge.
+const std::pair<std::string_view, std::string_view> kMeantToOverlap[] = {
+    {"IMG_TI82_N", "IMG_TI82_D"},    {"IMG_TI83_N", "IMG_TI83_D"},        {"IMG_TI85_N", "IMG_TI85_D"},
+    {"IMG_TI86_N", "IMG_TI86_D"},    {"IMG_TI89_N", "IMG_TI89_D"},        {"IMG_TI92_N", "IMG_TI92_D"},
+    {"TS_config", "ts_Capture"},     {"NLB_imageVTI", "PA_color"},        {"NLB_Adjust", "PA_im_saved"},
+    {"NLB_imageVTI", "SBOX_imageVTI"}, {"NLB_Adjust", "SBOX_ajusted"},    {"IMcapture", "LB_version"},
+};
+// The page control reaches a pixel below the window's client area.
+constexpr std::string_view kReachesPastItsParent = "PC_01";
+
+bool MeantToOverlap(const ui::Control& a, const ui::Control& b) {
+    // Bevels are lines drawn across the page, under whatever lies on them.
+    if (a.Name().starts_with("Bevel") || b.Name().starts_with("Bevel")) return true;
+    for (const auto& [first, second] : kMeantToOverlap)
+        if ((a.Name() == first && b.Name() == second) || (a.Name() == second && b.Name() == first)) return true;
+    return false;
+}
+
+bool Intersect(const ui::Bounds& a, const ui::Bounds& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+TEST_F(MainWindow, ControlsLieInsideTheirParentsAndClearOfEachOther) {
+    std::vector<const ui::Control*> parents{&principal};
+    while (!parents.empty()) {
+        const ui::Control& parent = *parents.back();
+        parents.pop_back();
+        RECT client;
+        ::GetClientRect(parent.Handle(), &client);
+        const std::vector<ui::Control*>& children = parent.Children();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const ui::Control& child = *children[i];
+            parents.push_back(&child);
+            const ui::Bounds b = child.GetBounds();
+            const int slack = child.Name() == kReachesPastItsParent ? 1 : 0;
+            EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.left + b.width <= client.right + slack &&
+                        b.top + b.height <= client.bottom + slack)
+                << child.Name() << " sticks out of " << parent.Name();
+            for (std::size_t j = i + 1; j < children.size(); ++j)
+                if (!MeantToOverlap(child, *children[j]))
+                    EXPECT_FALSE(Intersect(b, children[j]->GetBounds())) << child.Name() << " and " << children[j]->Name();
+        }
+    }
+}
+
+// The Tab key follows the order of the windows: on each page it goes row by row,
+// left to right.
+TEST_F(MainWindow, TabGoesThroughEachPageInReadingOrder) {
+    const auto takesTab = [](HWND window) {
+        if (::GetWindowLongA(window, GWL_STYLE) & WS_TABSTOP) return true;
+        for (HWND inner = ::GetWindow(window, GW_CHILD); inner; inner = ::GetWindow(inner, GW_HWNDNEXT))
+            if (::GetWindowLongA(inner, GWL_STYLE) & WS_TABSTOP) return true;
+        return false;
+    };
+    for (ui::Control* page : {static_cast<ui::Control*>(&principal.PA_Principal), static_cast<ui::Control*>(&principal.PA_capture)}) {
+        SCOPED_TRACE(page->Name());
+        std::vector<std::pair<int, int>> stops;  // top, left
+        std::vector<std::string> names;
+        for (HWND w = ::GetWindow(page->Handle(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+            if (!takesTab(w)) continue;
+            const ui::Control* control = ui::Control::FromHandle(w);
+            ASSERT_NE(control, nullptr);
+            const ui::Bounds b = control->GetBounds();
+            stops.emplace_back(b.top, b.left);
+            names.push_back(control->Name());
+        }
+        EXPECT_GE(stops.size(), 3u);
+        for (std::size_t i = 1; i < stops.size(); ++i) EXPECT_LT(stops[i - 1], stops[i]) << names[i - 1] << " before " << names[i];
+    }
+}
+
+TEST(Resources, TheManifestCarriesTheProjectVersion) {
+    HRSRC found = ::FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // the process manifest
+    ASSERT_NE(found, nullptr);
+    const auto* data = static_cast<const char*>(::LockResource(::LoadResource(nullptr, found)));
+    const std::string manifest(data, ::SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find(R"(name="Lumigrab.Lumigrab" version=")" LUMIGRAB_VERSION_QUAD "\""), std::string::npos)
+        << manifest.substr(0, 300);
 }
 
 TEST_F(MainWindow, WindowFrameFontsAndInitialState) {

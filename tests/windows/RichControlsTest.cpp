@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ui/LookupComboBox.h"
 #include "ui/SpinEdit.h"
 #include "ui/TextFader.h"
+#include "tests/windows/SystemOrder.h"
 
 namespace {
 
@@ -167,6 +169,30 @@ protected:
     }
     ui::LookupComboBox box{form, "CB_config", {8, 40, 223, 21}};
 };
+
+// Blanks, "_", "-" and accented capitals are where the system's lists put them, not
+// where their byte values would.
+TEST_F(RichControls, LookupItemsSortAsTheSystemsSortedListsDo) {
+    const std::vector<std::string> texts{"b",    "A_B", "a-c", "AB", "\xC9" "COLE", "Ecole", "ez", "_x",
+                                         "-y",   "1",   "a b", "Zed", "F",          "\xC9T\xC9"};
+    const std::vector<std::string> expected = wintest::AsTheSystemSortsThem(texts);
+    std::vector<std::string> byFoldedBytes = texts;
+    std::sort(byFoldedBytes.begin(), byFoldedBytes.end(),
+              [](const std::string& a, const std::string& b) { return ui::CompareIgnoringCase(a, b) < 0; });
+    ASSERT_NE(expected, byFoldedBytes) << "the texts would not tell the orders apart";
+
+    ui::LookupComboBox box{form, "CB_config", {8, 40, 223, 21}};
+    for (const std::string& text : texts) box.AddItem(text);
+    std::vector<std::string> items, shown;
+    for (int i = 0; i < box.ItemCount(); ++i) {
+        items.push_back(box.Item(i));
+        char item[64] = {};
+        ::SendMessageA(box.Handle(), CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item));
+        shown.push_back(item);
+    }
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(shown, expected);
+}
 
 TEST_F(LookupComboTest, ItemsAreSortedInTheListToo) {
     ASSERT_EQ(box.ItemCount(), 4);

@@ -5,11 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/WindowNames.h"
+
 namespace remote {
 namespace {
 
 std::string NameOf(HWND window) {
-    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(::GetPropA(window, "Lumigrab.Name")));
+    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(::GetPropA(window, ui::kNameProperty)));
     if (!atom) return {};
     char name[256] = {};
     const UINT n = ::GlobalGetAtomNameA(atom, name, sizeof(name));

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Version.h"
+#include "app/ProgramNames.h"
 #include "tools/driver/RemoteControls.h"
 #include "ui/FileSystem.h"
 #include "ui/Unicode.h"
@@ -48,7 +48,7 @@ int main() {
     if (!argv || argc != 3) return Fail("usage: SessionDriver <folder> <stem>");
     const std::string folder = ui::Utf8(argv.get()[1]), stem = ui::Utf8(argv.get()[2]);
     try {
-        HWND main = remote::WaitForTopWindow("Lumigrab - Version " LUMIGRAB_VERSION);
+        HWND main = remote::WaitForTopWindow(app::kMainWindowTitle);
         if (!main) return Fail("Lumigrab's window did not appear");
         // Activating Lumigrab runs its search for the emulator.
         ::SetForegroundWindow(main);
@@ -77,9 +77,9 @@ int main() {
         remote::Click(activate);
         if (!remote::WaitUntil([&] { return remote::TextOf(activate) == "Desactivate"; }, 5000))
             return Fail("the hotkey was not activated");
-        const ATOM hotkey = ::GlobalFindAtomA("ZazodezEVHotkey");
+        const ATOM hotkey = ::GlobalFindAtomA(app::kHotkeyAtomName);
         ::PostMessageA(main, WM_HOTKEY, hotkey, MAKELPARAM(0, VK_SNAPSHOT));
-        HWND counter = remote::WaitForTopWindow("Contador");
+        HWND counter = remote::WaitForTopWindow(app::kCounterWindowTitle);
         HWND counterText = counter ? remote::FindControl(counter, "LB_contador") : nullptr;
         if (!counterText || !remote::WaitUntil([&] { return remote::TextOf(counterText) == "0008"; }, 30000))
             return Fail("the animation did not reach its eighth frame");

@@ -35,9 +35,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::size_t LookupComboModel::AddItem(std::string item) {
     // After the equal ones, so an added duplicate never displaces the selection's text.
-    const auto at = std::upper_bound(items_.begin(), items_.end(), item, [](const std::string& a, const std::string& b) {
-        return CompareIgnoringCase(a, b) < 0;
-    });
+    const auto at = std::upper_bound(items_.begin(), items_.end(), item,
+                                     [this](const std::string& a, const std::string& b) { return order_(a, b) < 0; });
     const auto index = std::size_t(at - items_.begin());
     items_.insert(at, std::move(item));
     if (itemIndex_ && *itemIndex_ >= index) ++*itemIndex_;

@@ -2,7 +2,8 @@
 // The state of the auto-completing, sorted combo box, without a window.
 //
 // Texts are UTF-8; positions count bytes and editing keeps whole characters.
-// Items stay sorted without regard to case; look-ups by text ignore case.
+// Items stay sorted by the order the model is given (the box gives the system's
+// alphabetical order, without regard to case); look-ups by text ignore case.
 // Editing:   Enter() when the box takes the focus; TypeChar, Backspace, DeleteForward,
 //            SetSelection as the user edits; Escape() puts back the text from Enter().
 // Typing completes the text with the first item that begins with it and selects the
@@ -15,13 +16,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
 
+// Case-insensitive ordering and equality of item texts (ASCII letters fold).
+int CompareIgnoringCase(std::string_view a, std::string_view b);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 class LookupComboModel {
 public:
     static constexpr int kDropDownCount = 8;
+
+    // How two item texts are ordered: below, at or above zero as the first comes
+    // before, with or after the second.
+    using ItemOrder = std::function<int(std::string_view, std::string_view)>;
+    explicit LookupComboModel(ItemOrder order = CompareIgnoringCase) : order_(std::move(order)) {}
 
     // Items.
     const std::vector<std::string>& Items() const { return items_; }
@@ -69,6 +80,7 @@ private:
     void SyncItemIndexToText();
     void SnapToItem();
 
+    ItemOrder order_;
     std::vector<std::string> items_;
     std::optional<std::size_t> itemIndex_;
     std::string text_;
@@ -78,9 +90,5 @@ private:
     std::string lastCompleted_;  // empty: never completed
     bool droppedDown_ = false;
 };
-
-// Case-insensitive ordering and equality of item texts (ASCII letters fold).
-int CompareIgnoringCase(std::string_view a, std::string_view b);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace ui
