@@ -80,11 +80,18 @@ std::vector<std::string> ZeroSeparated(Fill fill) {
     return strings;
 }
 
-// The key=value lines of a section as the system reads them.
+// The key=value lines of a section as the system reads them, in UTF-8.
 std::vector<std::string> SectionLines(const std::string& path, const std::string& section) {
-    return ZeroSeparated([&](char* buffer, DWORD size) {
-        return ::GetPrivateProfileSectionA(section.c_str(), buffer, size, path.c_str());
-    });
+    std::vector<wchar_t> buffer(1 << 16);
+    const DWORD length = ::GetPrivateProfileSectionW(ui::Wide(section).c_str(), buffer.data(), DWORD(buffer.size()),
+                                                     ui::Wide(path).c_str());
+    std::vector<std::string> lines;
+    for (DWORD at = 0; at < length;) {
+        const std::wstring line(buffer.data() + at);
+        at += DWORD(line.size()) + 1;
+        if (!line.empty()) lines.push_back(ui::Utf8(line));
+    }
+    return lines;
 }
 
 std::vector<std::string> SectionNames(const std::string& path) {
@@ -283,7 +290,7 @@ TEST_F(Configurations, NameKeysSkipTheBuiltInAndAreRenumberedAfterADelete) {
 // The keys number the list's positions, so they follow the list's order, which is
 // the system's alphabetical one: "_", "-" and accented capitals included.
 TEST_F(Configurations, NamesAreListedAndKeyedInTheSystemsAlphabeticalOrder) {
-    const std::vector<std::string> names{"B-2", "B1", "_X", "\xC9T\xC9", "EZ", "A B"};
+    const std::vector<std::string> names{"B-2", "B1", "_X", "\xC3\x89T\xC3\x89", "EZ", "A B"};
     Session s(path);
     for (const std::string& name : names) {
         s.Load(name);

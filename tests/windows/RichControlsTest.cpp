@@ -16,6 +16,7 @@
 #include "ui/ColorButton.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
+#include "ui/Unicode.h"
 #include "ui/LookupComboBox.h"
 #include "ui/SpinEdit.h"
 #include "ui/TextFader.h"
@@ -173,8 +174,8 @@ protected:
 // Blanks, "_", "-" and accented capitals are where the system's lists put them, not
 // where their byte values would.
 TEST_F(RichControls, LookupItemsSortAsTheSystemsSortedListsDo) {
-    const std::vector<std::string> texts{"b",    "A_B", "a-c", "AB", "\xC9" "COLE", "Ecole", "ez", "_x",
-                                         "-y",   "1",   "a b", "Zed", "F",          "\xC9T\xC9"};
+    const std::vector<std::string> texts{"b",  "A_B", "a-c", "AB",  "\xC3\x89" "COLE", "Ecole", "ez", "_x",
+                                         "-y", "1",   "a b", "Zed", "F",                "\xC3\x89T\xC3\x89"};
     const std::vector<std::string> expected = wintest::AsTheSystemSortsThem(texts);
     std::vector<std::string> byFoldedBytes = texts;
     std::sort(byFoldedBytes.begin(), byFoldedBytes.end(),
@@ -186,9 +187,9 @@ TEST_F(RichControls, LookupItemsSortAsTheSystemsSortedListsDo) {
     std::vector<std::string> items, shown;
     for (int i = 0; i < box.ItemCount(); ++i) {
         items.push_back(box.Item(i));
-        char item[64] = {};
-        ::SendMessageA(box.Handle(), CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item));
-        shown.push_back(item);
+        wchar_t item[64] = {};
+        ::SendMessageW(box.Handle(), CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item));
+        shown.push_back(ui::Utf8(item));
     }
     EXPECT_EQ(items, expected);
     EXPECT_EQ(shown, expected);
