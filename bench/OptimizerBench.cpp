@@ -135,9 +135,11 @@ int RunOne(int frames, int width, int height, bool withGifsicle, bool jjn) {
         gfx::Bitmap grab = recording.Next();
         gif::AddCapturedFrame(image, grab, false, 100);
     }
+    // Measured before the uncompacted file for gifsicle is written: the recording is
+    // what the frames hold, not what writing that file leaves in the heap.
+    const double before = CurrentMiB();
     if (withGifsicle) image.SaveToFile(raw);
 
-    const double before = CurrentMiB();
     ResetPeak();
     const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
     gif::CompactRecording(image);

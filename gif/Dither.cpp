@@ -288,7 +288,7 @@ template <const DiffusionKernel& K>
 constexpr ProductDivision kProductDivision = [] {
     const long long limit = 255LL * K.divisor + K.divisor / 2;
     for (int shift = 8; shift <= 24; ++shift) {
-        const long long m = ((1LL << shift) + K.divisor - 1) / K.divisor;
+        const long long m = (1LL << shift) / K.divisor + 1;
         if ((limit + 255LL * K.weights[0][4]) * m >= (1LL << 31)) break;
         bool exact = true;
         for (long long s = -limit; s <= limit && exact; ++s) {
