@@ -193,7 +193,8 @@ bool operator==(const Bitmap& a, const Bitmap& b) {
     const int restBits = int(usedBits % 8);
     for (int y = 0; y < a.height_; ++y) {
         auto ra = a.Row(y), rb = b.Row(y);
-        if (std::memcmp(ra.data(), rb.data(), fullBytes) != 0) return false;
+        // Rows of a zero-width bitmap have no storage: memcmp must not see their null pointers.
+        if (fullBytes && std::memcmp(ra.data(), rb.data(), fullBytes) != 0) return false;
         if (restBits) {
             const std::uint8_t mask = std::uint8_t(0xFF << (8 - restBits));
             if ((ra[fullBytes] & mask) != (rb[fullBytes] & mask)) return false;
