@@ -145,6 +145,7 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
     const double runStart = NowMs();
     principal.BT_captureClick();
     const double runMs = NowMs() - runStart;
+    const double endMs = grabber.starts.empty() ? 0 : runStart + runMs - grabber.starts.back();
     if (memory) {
         wintest::PumpFor(2000);
         const Resident after = ResidentMemory();
@@ -155,10 +156,10 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
             for (int i = 0; i < shown->Images().Count(); ++i) shownBytes += double(shown->Images()[i].DataSize());
         std::printf("%-34s %4zu frames in %5.1f s  resident before %6.1f MiB  peak %6.1f MiB  after %6.1f MiB  "
                     "(after - before %+6.1f MiB, of which the shown animation's pixels %5.1f MiB)  "
-                    "peak - before: %.3f bytes per recorded pixel\n",
+                    "peak - before: %.3f bytes per recorded pixel  last grab -> file written %.0f ms\n",
                     label, grabber.starts.size(), runMs / 1000, before.now / kMiB, after.peak / kMiB,
                     after.now / kMiB, (after.now - before.now) / kMiB, shownBytes / kMiB,
-                    (after.peak - before.now) / pixels);
+                    (after.peak - before.now) / pixels, endMs);
     }
     ui::SetMessageHook({});
     std::error_code ignored;
