@@ -1,10 +1,18 @@
 #include "app/Grabber.h"
 
-#include "core/LcdGeometry.h"
-#include "ui/DibDraw.h"
+#include <algorithm>
+
 #include "ui/Handles.h"
 
 namespace app {
+namespace {
+
+bool SameRings(const core::GrabLayout& a, const core::GrabLayout& b) {
+    return a.bitmapWidth == b.bitmapWidth && a.bitmapHeight == b.bitmapHeight && a.lcd == b.lcd &&
+           std::equal(a.rectangles, a.rectangles + a.rectangleCount, b.rectangles, b.rectangles + b.rectangleCount);
+}
+
+}  // namespace
 
 bool ScreenGrabber::ScreenShotActiveWindow(gfx::Bitmap& bitmap, const GrabSettings& settings) {
     // The screen's device context is released on every way out by its owner.
@@ -17,15 +25,24 @@ bool ScreenGrabber::ScreenShotActiveWindow(gfx::Bitmap& bitmap, const GrabSettin
     if (!plan) return false;
 
     const core::GrabLayout& layout = plan->layout;
-    const gfx::Bitmap lcd =
-        ui::CopyFromDc(screen.Get(), plan->source.left, plan->source.top, plan->source.Width(), plan->source.Height());
-    gfx::Bitmap framed(layout.bitmapWidth, layout.bitmapHeight, gfx::PixelFormat::Bits24);
-    for (int i = 0; i < layout.rectangleCount; ++i) {
-        const core::Rect& r = layout.rectangles[i];
-        framed.DrawRectangle(r.left, r.top, r.right, r.bottom, settings.outer, settings.inner);
+    if (!canvas_ || canvas_->Width() != layout.bitmapWidth || canvas_->Height() != layout.bitmapHeight) {
+        drawn_.reset();
+        canvas_.reset();
+        canvas_.emplace(screen.Get(), layout.bitmapWidth, layout.bitmapHeight);
     }
-    framed.CopyRect(lcd, 0, 0, lcd.Width(), lcd.Height(), layout.lcd.left, layout.lcd.top);
-    bitmap = std::move(framed);
+    if (!drawn_ || !SameRings(drawn_->layout, layout) || drawn_->inner != settings.inner ||
+        drawn_->outer != settings.outer) {
+        gfx::Bitmap rings(layout.bitmapWidth, layout.bitmapHeight, gfx::PixelFormat::Bits24);
+        for (int i = 0; i < layout.rectangleCount; ++i) {
+            const core::Rect& r = layout.rectangles[i];
+            rings.DrawRectangle(r.left, r.top, r.right, r.bottom, settings.outer, settings.inner);
+        }
+        canvas_->Assign(rings);
+        drawn_ = Rings{layout, settings.inner, settings.outer};
+    }
+    canvas_->CopyFrom(screen.Get(), plan->source.left, plan->source.top, plan->source.Width(), plan->source.Height(),
+                      layout.lcd.left, layout.lcd.top);
+    canvas_->CopyTo(bitmap);
     return true;
 }
 

@@ -9,8 +9,10 @@
 //   memory    the process's resident memory before, at the peak of and after a
 //             3000-frame recording of the largest LCD (run alone: the peak counts
 //             from the program's start)
+//   grab      the grab of the largest LCD alone, framed by two rings (488 x 264), and
+//             the platform calls it is made of, each on its own
 //   scripts/wine-session start build/windows
-//   scripts/wine-run build/windows/bin/capture_period_bench.exe [period|realtime|memory [frames]]
+//   scripts/wine-run build/windows/bin/capture_period_bench.exe [period|realtime|memory [frames]|grab]
 // capture_period_bench_heap.exe is the same program with the C++ heap's own
 // operator new, for comparison.
 #include <windows.h>
@@ -24,7 +26,11 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "app/CaptureWorkflow.h"
+#include "app/Grabber.h"
+#include "core/LcdGeometry.h"
 #include "app/Services.h"
 #include "app/U_Contador.h"
 #include "app/U_Principal.h"
@@ -32,7 +38,9 @@
 #include "app/WindowsList.h"
 #include "tests/windows/ChildProcess.h"
 #include "ui/Application.h"
+#include "ui/DibDraw.h"
 #include "ui/Dialogs.h"
+#include "ui/Handles.h"
 
 namespace {
 
@@ -155,6 +163,7 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
     if (const gif::TGIFImage* shown = principal.Capture().ShownImage())
         for (int i = 0; i < shown->Images().Count(); ++i)
             if (const auto* control = shown->Images()[i].GraphicControlExtension()) playedMs += 10.0 * control->Delay();
+    const double endMs = grabber.starts.empty() ? 0 : runStart + runMs - grabber.starts.back();
     if (memory) {
         wintest::PumpFor(2000);
         const Resident after = ResidentMemory();
@@ -165,10 +174,10 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
             for (int i = 0; i < shown->Images().Count(); ++i) shownBytes += double(shown->Images()[i].DataSize());
         std::printf("%-34s %4zu frames in %5.1f s  resident before %6.1f MiB  peak %6.1f MiB  after %6.1f MiB  "
                     "(after - before %+6.1f MiB, of which the shown animation's pixels %5.1f MiB)  "
-                    "peak - before: %.3f bytes per recorded pixel\n",
+                    "peak - before: %.3f bytes per recorded pixel  last grab -> file written %.0f ms\n",
                     label, grabber.starts.size(), runMs / 1000, before.now / kMiB, after.peak / kMiB,
                     after.now / kMiB, (after.now - before.now) / kMiB, shownBytes / kMiB,
-                    (after.peak - before.now) / pixels);
+                    (after.peak - before.now) / pixels, endMs);
     }
     ui::SetMessageHook({});
     std::error_code ignored;
@@ -200,6 +209,108 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
                 100.0 * grabPerFrame / period, runMs);
 }
 
+// Median and best of a step repeated, in ms.
+template <class F>
+void TimeStep(const char* label, int repeats, F step) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        const double start = NowMs();
+        step();
+        times.push_back(NowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("  %-52s median %6.3f ms  best %6.3f ms\n", label, times[times.size() / 2], times.front());
+}
+
+void MeasureGrab(const std::vector<std::string>& standInArgs, const std::string& title) {
+    wintest::ChildProcess standIn("LcdStandIn.exe", standInArgs);
+    HWND window = standIn.WaitForWindow(title);
+    if (!window) {
+        std::printf("the stand-in did not appear\n");
+        return;
+    }
+    ::SetForegroundWindow(window);
+    wintest::PumpFor(500);
+    const app::GrabSettings settings{core::CalculatorModel::TI92, 2, 0xFFFFFF, 0};
+    app::ScreenGrabber grabber;
+    gfx::Bitmap grabbed;
+    if (!grabber.ScreenShotActiveWindow(grabbed, settings)) {
+        std::printf("the grab found no LCD\n");
+        return;
+    }
+    std::printf("Grab of %d x %d, 200 times each\n", grabbed.Width(), grabbed.Height());
+    constexpr int kRepeats = 200;
+    TimeStep("ScreenShotActiveWindow", kRepeats, [&] { grabber.ScreenShotActiveWindow(grabbed, settings); });
+
+    // The platform calls on their own, for the LCD's rectangle.
+    RECT outer{};
+    ::GetWindowRect(window, &outer);
+    const auto plan = core::PlanGrab(settings.model, {outer.left, outer.top, outer.right, outer.bottom}, 2);
+    if (!plan) return;
+    const int width = plan->source.Width(), height = plan->source.Height();
+    TimeStep("GetWindowDC + ReleaseDC of the desktop", kRepeats,
+             [&] { const ui::WindowDc dc = ui::WindowDc::Whole(::GetDesktopWindow()); });
+    TimeStep("GetForegroundWindow + GetWindowRect", kRepeats, [&] {
+        RECT r;
+        ::GetWindowRect(::GetForegroundWindow(), &r);
+    });
+    const ui::WindowDc screen = ui::WindowDc::Whole(::GetDesktopWindow());
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    TimeStep("CreateDIBSection + CreateCompatibleDC, deleted", kRepeats, [&] {
+        void* bits = nullptr;
+        ui::UniqueBitmap section(::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        ui::UniqueMemoryDc memory(::CreateCompatibleDC(screen.Get()));
+    });
+    void* bits = nullptr;
+    ui::UniqueBitmap section(::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ui::UniqueMemoryDc memory(::CreateCompatibleDC(screen.Get()));
+    {
+        ui::SelectGuard select(memory.Get(), section.Get());
+        TimeStep("BitBlt screen -> kept 24-bit DIB section", kRepeats, [&] {
+            ::BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), plan->source.left, plan->source.top, SRCCOPY);
+            ::GdiFlush();
+        });
+    }
+    info.bmiHeader.biBitCount = 32;
+    void* bits32 = nullptr;
+    ui::UniqueBitmap section32(::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits32, nullptr, 0));
+    {
+        ui::SelectGuard select(memory.Get(), section32.Get());
+        TimeStep("BitBlt screen -> kept 32-bit DIB section", kRepeats, [&] {
+            ::BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), plan->source.left, plan->source.top, SRCCOPY);
+            ::GdiFlush();
+        });
+    }
+    TimeStep("ui::CopyFromDc (section made, blitted, copied out)", kRepeats,
+             [&] { ui::CopyFromDc(screen.Get(), plan->source.left, plan->source.top, width, height); });
+    TimeStep("new DIB section, BitBlt into it, deleted", kRepeats, [&] {
+        info.bmiHeader.biBitCount = 24;
+        void* fresh = nullptr;
+        ui::UniqueBitmap made(::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &fresh, nullptr, 0));
+        ui::UniqueMemoryDc dc(::CreateCompatibleDC(screen.Get()));
+        ui::SelectGuard select(dc.Get(), made.Get());
+        ::BitBlt(dc.Get(), 0, 0, width, height, screen.Get(), plan->source.left, plan->source.top, SRCCOPY);
+        ::GdiFlush();
+    });
+    TimeStep("gfx::Bitmap of the LCD's size, made", kRepeats, [&] { gfx::Bitmap made(width, height); });
+    const gfx::Bitmap lcd(width, height);
+    TimeStep("framed bitmap: new, two rings, LCD copied in", kRepeats, [&] {
+        const core::GrabLayout& layout = plan->layout;
+        gfx::Bitmap framed(layout.bitmapWidth, layout.bitmapHeight);
+        for (int i = 0; i < layout.rectangleCount; ++i) {
+            const core::Rect& r = layout.rectangles[i];
+            framed.DrawRectangle(r.left, r.top, r.right, r.bottom, 0, 0xFFFFFF);
+        }
+        framed.CopyRect(lcd, 0, 0, width, height, layout.lcd.left, layout.lcd.top);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +336,8 @@ int main(int argc, char** argv) {
         std::printf("Capture interval 10 ms; border 2, greys, JARVIS, contrast 350, lightness -50, darkness -50\n");
         const int frames = argc > 2 ? std::atoi(argv[2]) : 3000;
         Measure("TI-92 Large (2x) skin Default 488x264", largest, "Virtual TI - TI-92", {Figure::Memory, 10, frames});
+    } else if (what == "grab") {
+        MeasureGrab(largest, "Virtual TI - TI-92");
     }
     return 0;
 }

@@ -38,20 +38,46 @@ void DrawBitmap(HDC dc, const gfx::Bitmap& bitmap, int x, int y) {
                         bitmap.Bits().data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
 }
 
+DibCanvas::DibCanvas(HDC compatible, int width, int height) : width_(width), height_(height) {
+    const gfx::Bitmap shape(width, height, gfx::PixelFormat::Bits24);
+    DibInfo info = InfoFor(shape);
+    void* bits = nullptr;
+    section_.Reset(::CreateDIBSection(compatible, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
+    memory_.Reset(::CreateCompatibleDC(compatible));
+    if (!section_ || !memory_) throw std::runtime_error("Out of GDI resources");
+    ::SelectObject(memory_.Get(), section_.Get());
+    bits_ = {static_cast<std::uint8_t*>(bits), shape.Bits().size()};
+}
+
+void DibCanvas::CopyFrom(HDC dc, int x, int y, int width, int height, int destX, int destY) {
+    // Where dc clips, BitBlt leaves the canvas as it was: make that black first.
+    RECT shown{};
+    const int kind = ::GetClipBox(dc, &shown);
+    const bool whole = kind == SIMPLEREGION && x >= shown.left && y >= shown.top && x + width <= shown.right &&
+                       y + height <= shown.bottom;
+    if (!whole) ::PatBlt(memory_.Get(), destX, destY, width, height, BLACKNESS);
+    ::BitBlt(memory_.Get(), destX, destY, width, height, dc, x, y, SRCCOPY);
+    ::GdiFlush();
+}
+
+void DibCanvas::Assign(const gfx::Bitmap& picture) {
+    if (picture.Width() != width_ || picture.Height() != height_ || picture.Format() != gfx::PixelFormat::Bits24)
+        throw std::logic_error("The picture does not fit the canvas");
+    std::memcpy(bits_.data(), picture.Bits().data(), bits_.size());
+}
+
+void DibCanvas::CopyTo(gfx::Bitmap& bitmap) const {
+    if (bitmap.Width() != width_ || bitmap.Height() != height_ || bitmap.Format() != gfx::PixelFormat::Bits24)
+        bitmap = gfx::Bitmap(width_, height_, gfx::PixelFormat::Bits24);
+    std::memcpy(bitmap.Bits().data(), bits_.data(), bits_.size());
+}
+
 gfx::Bitmap CopyFromDc(HDC dc, int x, int y, int width, int height) {
     gfx::Bitmap result(width, height, gfx::PixelFormat::Bits24);
     if (result.Empty()) return result;
-    DibInfo info = InfoFor(result);
-    void* bits = nullptr;
-    UniqueBitmap section(::CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc memory(::CreateCompatibleDC(dc));
-    if (!section || !memory) throw std::runtime_error("Out of GDI resources");
-    {
-        SelectGuard select(memory.Get(), section.Get());
-        ::BitBlt(memory.Get(), 0, 0, width, height, dc, x, y, SRCCOPY);
-        ::GdiFlush();
-    }
-    std::memcpy(result.Bits().data(), bits, result.Bits().size());
+    DibCanvas canvas(dc, width, height);
+    canvas.CopyFrom(dc, x, y, width, height, 0, 0);
+    canvas.CopyTo(result);
     return result;
 }
 
