@@ -50,16 +50,21 @@ private:
 // Freed page blocks kept for reuse.
 class KeptBlocks {
 public:
-    void* Take(std::size_t spanned) {
+    // The smallest kept block that holds `spanned` bytes without wasting more than a
+    // quarter of them; its size is written back.
+    void* Take(std::size_t& spanned) {
         std::lock_guard<SpinLock> lock(lock_);
+        Block* best = nullptr;
         for (auto& block : blocks_)
-            if (block.address && block.spanned == spanned) {
-                void* address = block.address;
-                block = {};
-                keptBytes_ -= spanned;
-                return address;
-            }
-        return nullptr;
+            if (block.address && block.spanned >= spanned && block.spanned <= spanned + spanned / 4 &&
+                (!best || block.spanned < best->spanned))
+                best = &block;
+        if (!best) return nullptr;
+        void* address = best->address;
+        spanned = best->spanned;
+        keptBytes_ -= spanned;
+        *best = {};
+        return address;
     }
     bool Keep(void* address, std::size_t spanned) {
         std::lock_guard<SpinLock> lock(lock_);
@@ -79,7 +84,7 @@ private:
         std::size_t spanned = 0;
     };
     SpinLock lock_;
-    std::array<Block, 8> blocks_{};
+    std::array<Block, 64> blocks_{};
     std::size_t keptBytes_ = 0;
 };
 
@@ -90,7 +95,7 @@ void* Allocate(std::size_t size) {
     if (total < size) return nullptr;
     Header* header = nullptr;
     if (total >= kLargeBlock) {
-        const std::size_t spanned = (total + kPage - 1) / kPage * kPage;
+        std::size_t spanned = (total + kPage - 1) / kPage * kPage;
         void* pages = kept.Take(spanned);
         if (!pages) pages = ::VirtualAlloc(nullptr, spanned, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
         if (!pages) return nullptr;
