@@ -24,6 +24,7 @@
 #include "tests/windows/ChildProcess.h"
 #include "tests/windows/TestDoubles.h"
 #include "tests/windows/GifCheck.h"
+#include "tests/windows/Scratch.h"
 #include "tools/driver/RemoteControls.h"
 #include "tools/standin/LcdScene.h"
 #include "tools/standin/StandInOptions.h"
@@ -102,41 +103,12 @@ std::optional<std::wstring> EnvironmentText(const wchar_t* name) {
 // A file name of the test's text (UTF-8), as the system takes it.
 fs::path PathOf(const std::string& utf8) { return fs::path(ui::Wide(utf8)); }
 
-std::set<std::wstring> FilesIn(const fs::path& folder) {
-    std::set<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().wstring());
-    return names;
+using wintest::FilesIn;
+
+// A file in a scratch folder, as the test's text (UTF-8).
+std::string Inside(const wintest::Scratch& folder, const std::string& name) {
+    return ui::Utf8((folder.Path() / ui::Wide(name)).wstring());
 }
-
-// A folder of the test's own (at the root: room for the longest file names), emptied
-// of read-only files too when the test ends.
-class Scratch {
-public:
-    explicit Scratch(std::string utf8) : text_(std::move(utf8)), path_(PathOf(text_)) {
-        Clear();
-        fs::create_directories(path_);
-    }
-    ~Scratch() {
-        Clear();
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const fs::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return text_ + "\\" + name; }
-
-private:
-    void Clear() {
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(path_, ignored)) {
-            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-            fs::remove_all(entry.path(), ignored);
-        }
-    }
-    std::string text_;
-    fs::path path_;
-};
 
 HWND FocusOf(HWND anyWindowOfThread) {
     GUITHREADINFO info{};
@@ -735,7 +707,7 @@ TEST_F(EndToEnd, AnUnsavedChangeHoldsThePageAndTheHotkey) {
 // about before they are replaced, and nothing else left beside them.
 TEST_F(EndToEnd, TypedNamesAreWrittenExactlyAndAskedAboutBeforeReplacing) {
     ASSERT_NE(main, nullptr);
-    const Scratch folder("C:\\Le");
+    const wintest::Scratch folder(L"C:\\Le");
     const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
     wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
     HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
@@ -754,7 +726,7 @@ TEST_F(EndToEnd, TypedNamesAreWrittenExactlyAndAskedAboutBeforeReplacing) {
     };
     std::set<std::wstring> written;
     for (const std::string& name : names) {
-        const std::string target = folder / name;
+        const std::string target = Inside(folder, name);
         SCOPED_TRACE(target);
         ASSERT_TRUE(remote::TypeText(Control("ED_target"), target));
         remote::Click(Control("BT_capture"));
@@ -777,7 +749,7 @@ TEST_F(EndToEnd, TypedNamesAreWrittenExactlyAndAskedAboutBeforeReplacing) {
 
 TEST_F(EndToEnd, AutomaticNamesOfATypedStemAreNumberedOneByOne) {
     ASSERT_NE(main, nullptr);
-    const Scratch folder("C:\\La");
+    const wintest::Scratch folder(L"C:\\La");
     const auto entry = *core::LcdGeometryFor(Model::TI89, core::EmulatorView::Normal1x, core::EmulatorSkin::None);
     wintest::ChildProcess standIn("LcdStandIn.exe", StandInArgs(entry, "card"));
     HWND window = standIn.WaitForWindow("Virtual TI - TI-89");
@@ -785,14 +757,14 @@ TEST_F(EndToEnd, AutomaticNamesOfATypedStemAreNumberedOneByOne) {
     Activate();
     Configure(1, 1, "");
     remote::SetChecked(Control("CB_autoname"), true);
-    ASSERT_TRUE(remote::TypeText(Control("ED_target"), folder / "Œuvre™ – 写真.gif"));
+    ASSERT_TRUE(remote::TypeText(Control("ED_target"), Inside(folder, "Œuvre™ – 写真.gif")));
     std::set<std::wstring> expected;
     for (const char* number : {"0001", "0002", "0003"}) {
         SCOPED_TRACE(number);
         const std::string name = "Œuvre™ – 写真" + std::string(number) + ".gif";
         Activate();  // as the click on the button does
         remote::Click(Control("BT_capture"));
-        ASSERT_TRUE(WaitForSave(folder / name)) << Problem();
+        ASSERT_TRUE(WaitForSave(Inside(folder, name))) << Problem();
         expected.insert(ui::Wide(name));
     }
     EXPECT_FALSE(remote::WaitForMessageBox(main, 0));
@@ -829,8 +801,8 @@ TEST_F(EndToEnd, SavesThatMustFailSayWhyAndKeepTheEarlierFile) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Scratch folder(c.folder);
-        const std::string target = folder / "Anne’s 写真.gif";
+        const wintest::Scratch folder(PathOf(c.folder));
+        const std::string target = Inside(folder, "Anne’s 写真.gif");
         std::ofstream(PathOf(target), std::ios::binary) << earlier;
         if (c.readOnly) ::SetFileAttributesW(PathOf(target).c_str(), FILE_ATTRIBUTE_READONLY);
         if (c.what == "disk full") {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/windows/GifCheck.h"
+#include "tests/windows/Scratch.h"
 #include "ui/FileSystem.h"
 #include "ui/Unicode.h"
 
@@ -18,43 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::wstring> FilesIn(const fs::path& folder) {
-    std::set<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().wstring());
-    return names;
-}
-
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A folder of its own, emptied of read-only files too when the test ends.
-class Scratch {
-public:
-    explicit Scratch(fs::path path) : path_(std::move(path)) {
-        Clear();
-        fs::create_directories(path_);
-    }
-    ~Scratch() {
-        Clear();
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const fs::path& Path() const { return path_; }
-    fs::path operator/(const std::wstring& name) const { return path_ / name; }
-    void Clear() {
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(path_, ignored)) {
-            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-            fs::remove_all(entry.path(), ignored);
-        }
-    }
-
-private:
-    fs::path path_;
-};
+using wintest::FilesIn;
+using wintest::Scratch;
 
 TEST(WriteReplacing, PutsTheWholeContentUnderExactlyTheName) {
     // At the root, so that a 252-character name stays within the classic path limit.
