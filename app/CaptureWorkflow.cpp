@@ -296,7 +296,7 @@ bool CaptureWorkflow::CapturaImagens() {
         CompactCapture(*run.image);
         w_.ImageGIF.SetPosition(w_.IM_original.Left(), w_.IM_original.Top());
         auto copy = std::make_unique<gif::TGIFImage>();
-        copy->GifCopy(*run.image);
+        copy->GifCopy(std::move(*run.image));
         ShowResult(std::move(copy));
     }
     run.image.reset();

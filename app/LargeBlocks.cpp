@@ -1,9 +1,10 @@
 // The program's operator new and delete. Blocks of 16 KiB and more (a recording's
-// frames, compacted or not, the grabbed pictures) get pages of their own from the
-// system and give them back when freed; the heap would keep them, so a long
-// recording's memory would stay taken after its file is written. A few freed blocks
-// are kept for the next ones of their size, so the pictures of each frame do not
-// cost fresh pages every time.
+// frames, compacted or not, the grabbed pictures) get pages from the system and give
+// them back when freed; the heap would keep them, so a long recording's memory would
+// stay taken after its file is written. Blocks up to 1 MiB share slabs of pages
+// (core::SlabPool), because a page release is slow under Wine and the end of a
+// recording frees thousands of blocks; larger ones get pages of their own, and a few
+// of those are kept for the next ones of their size.
 // Smaller blocks come from the heap as before.
 #include <windows.h>
 
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <new>
 
+#include "core/SlabPool.h"
+
 namespace {
 
 constexpr std::size_t kLargeBlock = 16 * 1024;
@@ -22,13 +25,9 @@ constexpr std::size_t kPage = 4096;
 constexpr std::size_t kKeptBytesMost = 16 * 1024 * 1024;
 constexpr std::uintptr_t kFromHeap = 0x48656170, kFromPages = 0x50616765;
 
-// Before every block: where it came from and, for pages, how many bytes they span.
-// Sixteen bytes keep the block aligned as the heap's are.
-struct alignas(16) Header {
-    std::uintptr_t origin;
-    std::size_t spanned;
-};
-static_assert(sizeof(Header) == 16);
+// Before every block: where it came from and, for pages of its own, how many bytes
+// they span. Sixteen bytes keep the block aligned as the heap's are.
+using Header = core::BlockHeader;
 
 // A lock that needs no construction at run time, so operator new can use it from
 // the first allocation of the program to the last. The program hardly ever
@@ -90,10 +89,20 @@ private:
 
 constinit KeptBlocks kept;
 
+void* MapPages(std::size_t bytes) { return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+void UnmapPages(void* address, std::size_t) { ::VirtualFree(address, 0, MEM_RELEASE); }
+
+constinit SpinLock slabLock;
+constinit core::SlabPool slabs({&MapPages, &UnmapPages});
+
 void* Allocate(std::size_t size) {
     const std::size_t total = size + sizeof(Header);
     if (total < size) return nullptr;
     Header* header = nullptr;
+    if (core::SlabPool::Serves(size)) {
+        std::lock_guard<SpinLock> lock(slabLock);
+        return slabs.Allocate(size);
+    }
     if (total >= kLargeBlock) {
         std::size_t spanned = (total + kPage - 1) / kPage * kPage;
         void* pages = kept.Take(spanned);
@@ -111,8 +120,11 @@ void* Allocate(std::size_t size) {
 void Release(void* pointer) noexcept {
     if (!pointer) return;
     Header* header = static_cast<Header*>(pointer) - 1;
-    if (header->origin == kFromPages) {
-        if (!kept.Keep(header, header->spanned)) ::VirtualFree(header, 0, MEM_RELEASE);
+    if (header->origin == core::SlabPool::kOrigin) {
+        std::lock_guard<SpinLock> lock(slabLock);
+        slabs.Free(pointer);
+    } else if (header->origin == kFromPages) {
+        if (!kept.Keep(header, header->detail)) ::VirtualFree(header, 0, MEM_RELEASE);
     } else {
         std::free(header);
     }

@@ -21,11 +21,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "testsupport/TestPictures.h"
+#include "testsupport/LcdRecording.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
 #include "gif/Renderer.h"
@@ -77,50 +76,6 @@ double BytesPerPixel(double mib, int frames, int width, int height) {
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// What the emulator shows over time: mostly still or nearly still screens (a cursor,
-// a few dots, a line of text), now and then a new screen.
-class LcdRecording {
-public:
-    LcdRecording(int width, int height) : width_(width), height_(height), screen_(testpictures::LcdPicture(width, height, 1)) {}
-
-    const gfx::Bitmap& Next() {
-        ++frame_;
-        const int scale = width_ >= 300 ? 2 : 1;
-        const int roll = Between(0, 99);
-        if (frame_ % 250 == 0) {
-            screen_ = testpictures::LcdPicture(width_, height_, unsigned(frame_));
-        } else if (roll < 40) {
-            // unchanged
-        } else if (roll < 70) {
-            Block(6 * scale, 8 * scale, cursorOn_ ? kInk : kBackground);  // the cursor blinks
-            cursorOn_ = !cursorOn_;
-        } else if (roll < 92) {
-            for (int i = Between(1, 8); i > 0; --i) Block(scale, scale, Between(0, 1) ? kInk : kBackground);
-        } else {
-            Block(width_ / 2, 8 * scale, kBackground);
-            for (int i = 0; i < 40; ++i) Block(scale, scale, kInk);
-        }
-        return screen_;
-    }
-
-private:
-    static constexpr gfx::Color kBackground = gfx::MakeColor(148, 166, 140);
-    static constexpr gfx::Color kInk = gfx::MakeColor(33, 41, 33);
-
-    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-
-    void Block(int w, int h, gfx::Color c) {
-        const int x = Between(4, width_ - 4 - w), y = Between(4, height_ - 4 - h);
-        screen_.DrawRectangle(x, y, x + w, y + h, c, c);
-    }
-
-    std::mt19937 random_{7};
-    int width_, height_;
-    gfx::Bitmap screen_;
-    int frame_ = 0;
-    bool cursorOn_ = false;
-};
-
 int RunOne(int frames, int width, int height, bool withGifsicle, bool jjn) {
     const std::string stem = "/tmp/lumigrab_opt_" + std::to_string(getpid());
     const std::string raw = stem + "_raw.gif", ours = stem + "_ours.gif", theirs = stem + "_gifsicle.gif";
@@ -129,7 +84,7 @@ int RunOne(int frames, int width, int height, bool withGifsicle, bool jjn) {
     gif::TGIFImage image;
     image.Reduction = gif::ReductionMethod::GrayShades;
     image.Dithering = jjn ? gif::DitherKind::JarvisJudiceNinkeDiffusion : gif::DitherKind::NearestColor;
-    LcdRecording recording(width, height);
+    testpictures::LcdRecording recording(width, height);
     const double empty = CurrentMiB();
     for (int i = 0; i < frames; ++i) {
         gfx::Bitmap grab = recording.Next();
@@ -145,7 +100,7 @@ int RunOne(int frames, int width, int height, bool withGifsicle, bool jjn) {
     gif::CompactRecording(image);
     const double cpu1 = ThreadSeconds();
     gif::TGIFImage shown;
-    shown.GifCopy(image);
+    shown.GifCopy(std::move(image));
     const double cpu2 = ThreadSeconds();
     gif::TGIFRenderer renderer(shown, gfx::kWhite);
     renderer.Seek(0);
@@ -160,7 +115,7 @@ int RunOne(int frames, int width, int height, bool withGifsicle, bool jjn) {
                 "pixel), peak %6.1f MiB  file %8ju bytes",
                 frames, width, height, jjn ? " JJN" : "", cpu1 - cpu0, cpu2 - cpu1, cpu3 - cpu2, cpu4 - cpu3,
                 cpu4 - cpu0, wall4 - wall0,
-                image.Images().Count(), before, BytesPerPixel(before - empty, frames, width, height), peak,
+                shown.Images().Count(), before, BytesPerPixel(before - empty, frames, width, height), peak,
                 std::uintmax_t(ourSize));
     if (withGifsicle) {
         const double g0 = ChildrenCpuSeconds(), w0 = WallSeconds();

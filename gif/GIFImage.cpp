@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <sstream>
+#include <type_traits>
 
 #include "gif/FrameImport.h"
 #include "gif/Progress.h"
@@ -198,14 +199,26 @@ void TGIFSubImage::Assign(const TGIFSubImage& source) {
     if (&source == this) return;
     Clear();
     if (source.IsEmpty()) return;
+    AssignAllButPixels(source);
+    pixels_ = source.pixels_;
+}
 
+void TGIFSubImage::Assign(TGIFSubImage&& source) {
+    if (&source == this) return;
+    Clear();
+    if (source.IsEmpty()) return;
+    AssignAllButPixels(source);
+    pixels_ = std::move(source.pixels_);
+    source.Clear();
+}
+
+void TGIFSubImage::AssignAllButPixels(const TGIFSubImage& source) {
     left_ = source.left_;
     top_ = source.top_;
     width_ = source.width_;
     height_ = source.height_;
     packed_ = source.packed_;
     transparent_ = source.transparent_;
-    pixels_ = source.pixels_;
     colorMap_.Assign(source.colorMap_);
 
     // Extensions are made as reading their file form back makes them: the kinds every
@@ -314,7 +327,8 @@ void TGIFImage::Assign(gfx::Bitmap& bitmap) {
     AddFrame(bitmap);
 }
 
-void TGIFImage::GifCopy(const TGIFImage& source) {
+template <class Source>
+void TGIFImage::CopyFrames(Source& source) {
     if (&source == this) return;
     ClearImage();
     OnProgress = source.OnProgress;
@@ -327,7 +341,10 @@ void TGIFImage::GifCopy(const TGIFImage& source) {
         Dithering = source.Dithering;
         for (int i = 0; i < count; ++i) {
             auto frame = std::make_unique<TGIFSubImage>(*this);
-            frame->Assign(source.frames_[i]);
+            if constexpr (std::is_const_v<Source>)
+                frame->Assign(source.frames_[i]);
+            else
+                frame->Assign(std::move(source.frames_[i]));
             AddFrame(std::move(frame));
             progress.Step();
         }
@@ -340,6 +357,10 @@ void TGIFImage::GifCopy(const TGIFImage& source) {
     OnProgress = nullptr;
     WarningHandler = nullptr;
 }
+
+void TGIFImage::GifCopy(const TGIFImage& source) { CopyFrames(source); }
+
+void TGIFImage::GifCopy(TGIFImage&& source) { CopyFrames(source); }
 
 std::unique_ptr<Graphic> TGIFImage::Clone() const {
     auto copy = std::make_unique<TGIFImage>();

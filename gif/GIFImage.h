@@ -211,12 +211,18 @@ public:
     // Replaces this frame by a copy of source; extensions are recreated as reading their
     // file form back makes them.
     void Assign(const TGIFSubImage& source);
+    // The same, taking the source's pixels instead of copying them; the source is left
+    // empty.
+    void Assign(TGIFSubImage&& source);
     // Extensions, then (when not empty) descriptor, local table and coded pixels.
     void SaveToStream(std::ostream& stream) const override;
     // As above, with the image's colour bits already known (a whole file asks once).
     void SaveToStream(std::ostream& stream, int imageBits) const;
 
 private:
+    // Assign's work once the pixels are in.
+    void AssignAllButPixels(const TGIFSubImage& source);
+
     std::uint16_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::uint8_t packed_ = 0;
     std::vector<std::uint8_t> pixels_;
@@ -276,6 +282,9 @@ public:
     // Replaces the content by one frame imported from the bitmap.
     void Assign(gfx::Bitmap& bitmap);
     void GifCopy(const TGIFImage& source);
+    // The same copy, taking the source's pixels instead of copying them: for a source
+    // about to be thrown away, such as a recording once it is shown.
+    void GifCopy(TGIFImage&& source);
     std::unique_ptr<Graphic> Clone() const override;
 
     // One global table, sorted by use, for all frames (UnifyColorTables.cpp).
@@ -303,6 +312,10 @@ public:
     gif::WarningHandler WarningHandler;
 
 private:
+    // GifCopy's work; a source that is not const gives up its pixels.
+    template <class Source>
+    void CopyFrames(Source& source);
+
     std::unique_ptr<TGIFHeader> header_;
     TGIFImageList frames_;
 };

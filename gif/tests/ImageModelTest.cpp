@@ -269,6 +269,14 @@ TEST_F(ImageModelTest, ACopyWritesTheSameFileWhateverExtensionsItsFramesCarry) {
         EXPECT_EQ(copy.Images()[i].Transparent(), image.Images()[i].Transparent()) << i;
         EXPECT_EQ(DisposalOf(copy.Images()[i]), DisposalOf(image.Images()[i])) << i;
     }
+
+    // A copy that takes the pixels of a source about to go writes the same file.
+    TGIFImage taken;
+    taken.GifCopy(std::move(image));
+    std::ostringstream takenBytes;
+    taken.SaveToStream(takenBytes);
+    EXPECT_EQ(takenBytes.str(), original.str());
+    for (int i = 0; i < image.Images().Count(); ++i) EXPECT_TRUE(image.Images()[i].IsEmpty()) << i;
 }
 
 TEST_F(ImageModelTest, CopyingAnImageCopiesFramesTablesAndExtensions) {
