@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,12 +50,24 @@ double NowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// CPU time of the calling thread, in milliseconds: on a busy machine it tells the
+// work apart from the waiting for a core.
+double ThreadCpuMs() {
+    FILETIME created, exited, kernel, user;
+    if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const auto ms = [](const FILETIME& t) {
+        return double((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+    };
+    return ms(kernel) + ms(user);
+}
+
 // Times every grab of the real grabber.
 class TimedGrabber : public app::LcdGrabber {
 public:
     explicit TimedGrabber(app::LcdGrabber& real) : real_(real) {}
     bool ScreenShotActiveWindow(gfx::Bitmap& bitmap, const app::GrabSettings& settings) override {
         const double start = NowMs();
+        lastStartCpu = ThreadCpuMs();
         const bool ok = real_.ScreenShotActiveWindow(bitmap, settings);
         starts.push_back(start);
         if (ok) pixels += double(bitmap.Width()) * bitmap.Height();
@@ -62,6 +75,7 @@ public:
         return ok;
     }
     std::vector<double> starts;
+    double lastStartCpu = 0;
     double grabMs = 0;
     double pixels = 0;  // of the grabbed pictures
 
@@ -157,6 +171,7 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
     const double runStart = NowMs();
     principal.BT_captureClick();
     const double runMs = NowMs() - runStart;
+    const double endCpuMs = ThreadCpuMs() - grabber.lastStartCpu;
     // The shown animation's total time against the recording's: from the first grab
     // to the last, and the last frame's mean period.
     double playedMs = 0;
@@ -174,10 +189,10 @@ void Measure(const char* label, std::vector<std::string> standInArgs, const std:
             for (int i = 0; i < shown->Images().Count(); ++i) shownBytes += double(shown->Images()[i].DataSize());
         std::printf("%-34s %4zu frames in %5.1f s  resident before %6.1f MiB  peak %6.1f MiB  after %6.1f MiB  "
                     "(after - before %+6.1f MiB, of which the shown animation's pixels %5.1f MiB)  "
-                    "peak - before: %.3f bytes per recorded pixel  last grab -> file written %.0f ms\n",
+                    "peak - before: %.3f bytes per recorded pixel  last grab -> file written %.0f ms (CPU %.0f ms)\n",
                     label, grabber.starts.size(), runMs / 1000, before.now / kMiB, after.peak / kMiB,
                     after.now / kMiB, (after.now - before.now) / kMiB, shownBytes / kMiB,
-                    (after.peak - before.now) / pixels, endMs);
+                    (after.peak - before.now) / pixels, endMs, endCpuMs);
     }
     ui::SetMessageHook({});
     std::error_code ignored;

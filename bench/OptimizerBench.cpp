@@ -33,9 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double ThreadSeconds() {
+double CpuSeconds() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -96,17 +96,17 @@ int RunOne(int frames, int width, int height, bool withGifsicle, bool jjn) {
     if (withGifsicle) image.SaveToFile(raw);
 
     ResetPeak();
-    const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
+    const double wall0 = WallSeconds(), cpu0 = CpuSeconds();
     gif::CompactRecording(image);
-    const double cpu1 = ThreadSeconds();
+    const double cpu1 = CpuSeconds();
     gif::TGIFImage shown;
     shown.GifCopy(std::move(image));
-    const double cpu2 = ThreadSeconds();
+    const double cpu2 = CpuSeconds();
     gif::TGIFRenderer renderer(shown, gfx::kWhite);
     renderer.Seek(0);
-    const double cpu3 = ThreadSeconds();
+    const double cpu3 = CpuSeconds();
     shown.SaveToFile(ours);
-    const double cpu4 = ThreadSeconds(), wall4 = WallSeconds();
+    const double cpu4 = CpuSeconds(), wall4 = WallSeconds();
     const double peak = PeakMiB();
     const auto ourSize = fs::file_size(ours);
 
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
 
     const bool quick = has("--quick");
     std::printf("Compact (one table, TrimBorders, MaskUnchanged) + copy for the view + its first picture + write,\n"
-                "CPU time of the working thread;\n"
+                "CPU time of all the process's threads;\n"
                 "memory before: private resident memory once the frames are in, and what the recording added per pixel;\n"
                 "gifsicle -O3 on the same frames written uncompacted, CPU time of the child.\n");
     std::fflush(stdout);

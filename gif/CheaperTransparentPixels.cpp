@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "gif/CodeGuide.h"
@@ -20,6 +22,8 @@ namespace gif {
 namespace {
 
 constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
+// Below this many pixels in all, a second thread costs more than it saves.
+constexpr std::size_t kPixelsWorthASecondThread = 4 * 1024 * 1024;
 
 // The index of the table showing a colour, other than the transparent one.
 class IndexOfColor {
@@ -118,18 +122,23 @@ constexpr Way kWays[] = {
 };
 constexpr std::size_t kWayCount = std::size(kWays);
 
-}  // namespace
+// Draws the frame on the screen as it shows, then leaves the screen as its disposal asks.
+void Show(TScreenReplay& screen, const TGIFSubImage& frame) {
+    if (frame.IsEmpty()) return;
+    screen.Draw(frame, KeysOf(frame.ActiveTable(), 1), frame.Transparent() ? frame.TransparentIndex() : -1);
+    screen.Dispose(frame);
+}
 
-void ChooseCheaperTransparentPixels(TGIFImage& image) {
+// Chooses for frames [first, end); `screen` shows what is on screen before `first`.
+void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end) {
     const int width = image.Width(), height = image.Height();
-    TScreenReplay screen(width, height, kUnknownColor);
     TGIFImageList& frames = image.Images();
     const int imageBits = image.ImageBits();
     // Every way is followed row by row until it is clearly behind the best; the cheapest is kept.
     std::array<GuidedPixels, kWayCount> ways;
     std::vector<std::uint8_t> either;
     std::vector<std::uint32_t> toChange;
-    for (int k = 0; k < frames.Count(); ++k) {
+    for (int k = first; k < end; ++k) {
         TGIFSubImage& frame = frames[k];
         if (frame.IsEmpty()) continue;
         const TGIFColorMap& table = frame.ActiveTable();
@@ -197,6 +206,52 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
         screen.Draw(frame, keys, t);
         screen.Dispose(frame);
     }
+}
+
+// Where to cut the frames in two runs of about equal work, or the frame count where
+// a second thread would not pay.
+int SecondRunStart(const TGIFImageList& frames) {
+    std::size_t total = 0;
+    for (int k = 0; k < frames.Count(); ++k) total += frames[k].DataSize();
+    if (total < kPixelsWorthASecondThread || std::thread::hardware_concurrency() < 2) return frames.Count();
+    std::size_t sum = 0;
+    int k = 0;
+    while (k < frames.Count() && sum < total / 2) sum += frames[k++].DataSize();
+    return k;
+}
+
+}  // namespace
+
+void ChooseCheaperTransparentPixels(TGIFImage& image) {
+    ChooseCheaperTransparentPixels(image, SecondRunStart(image.Images()));
+}
+
+void ChooseCheaperTransparentPixels(TGIFImage& image, int secondRun) {
+    TGIFImageList& frames = image.Images();
+    const int count = frames.Count();
+    const int second = std::clamp(secondRun, 0, count);
+    TScreenReplay screen(image.Width(), image.Height(), kUnknownColor);
+    if (second == 0 || second == count) {
+        ChooseForFrames(image, screen, 0, count);
+        return;
+    }
+    // Either way of writing a pixel shows the same, so the screen before a frame does not
+    // depend on the choices made before it: the second run starts from a replay of the
+    // frames before it, made before the first run changes them.
+    TScreenReplay secondScreen(image.Width(), image.Height(), kUnknownColor);
+    for (int k = 0; k < second; ++k) Show(secondScreen, frames[k]);
+    std::exception_ptr failure;
+    {
+        std::jthread secondRun([&] {
+            try {
+                ChooseForFrames(image, secondScreen, second, count);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        ChooseForFrames(image, screen, 0, second);
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace gif

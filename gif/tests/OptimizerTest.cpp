@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <sstream>
 
+#include "gif/CheaperTransparentPixels.h"
 #include "gif/CodeSize.h"
 #include "gif/GIFImage.h"
 #include "gif/Renderer.h"
@@ -569,4 +571,48 @@ TEST(OrderGlobalTableForNarrowCodes, KeepsTheOrderWhereNoFrameGetsNarrower) {
         EXPECT_EQ(GlobalColors(image), colors) << c.name;
         EXPECT_EQ(PixelsOf(image.Images()[0]), c.frames[0]) << c.name;
     }
+}
+
+// Frames masked against the screen, as compaction leaves them: some cut to a
+// rectangle, some restoring the background or the picture before them.
+TEST(ChooseCheaperTransparentPixels, TheChoicesAreTheSameWhereverTheRunsAreCut) {
+    constexpr int kWidth = 40, kHeight = 30, kTransparent = 4;
+    std::mt19937 random(11);
+    TGIFImage image;
+    image.SetWidth(kWidth);
+    image.SetHeight(kHeight);
+    for (Color c : {kBlack, kWhite, kRed, kGreen, kBlack}) image.GlobalColorMap().AppendColor(c);
+    for (int k = 0; k < 14; ++k) {
+        FrameDraft draft;
+        draft.width = k % 5 == 3 ? 20 : kWidth;
+        draft.height = k % 5 == 3 ? 12 : kHeight;
+        draft.left = k % 5 == 3 ? 7 : 0;
+        draft.top = k % 5 == 3 ? 9 : 0;
+        draft.delay = 5;
+        draft.disposal = k % 7 == 4 ? 3 : k % 7 == 6 ? 2 : 1;
+        if (k > 0) draft.transparent = kTransparent;
+        for (int i = 0; i < draft.width * draft.height; ++i)
+            draft.pixels.push_back(k > 0 && random() % 4 != 0 ? kTransparent : std::uint8_t(random() % 4));
+        Add(image, draft);
+    }
+    const auto chosen = [&](int cut) {
+        TGIFImage copy;
+        copy.GifCopy(image);
+        ChooseCheaperTransparentPixels(copy, cut);
+        std::vector<std::vector<std::uint8_t>> pixels;
+        for (int k = 0; k < copy.Images().Count(); ++k) {
+            const auto data = copy.Images()[k].Data();
+            pixels.emplace_back(data.begin(), data.end());
+        }
+        return pixels;
+    };
+    const auto oneRun = chosen(image.Images().Count());
+    int changed = 0;
+    for (int k = 0; k < image.Images().Count(); ++k) {
+        const auto original = image.Images()[k].Data();
+        changed += !std::equal(original.begin(), original.end(), oneRun[std::size_t(k)].begin());
+    }
+    ASSERT_GT(changed, 0) << "the fixture must leave choices to make";
+    for (int cut : {0, 1, 3, 4, 7, 13})
+        EXPECT_EQ(chosen(cut), oneRun) << "second run from frame " << cut;
 }
