@@ -194,10 +194,13 @@ bool TGIFSubImage::TrimFrame() {
     const int newHeight = bottom - top + 1;
     if (newWidth == width && newHeight == height_) return visible;
 
-    std::vector<std::uint8_t> cropped(newWidth * std::size_t(newHeight));
-    for (int y = 0; y < newHeight; ++y)
-        std::memcpy(cropped.data() + std::size_t(y) * newWidth,
-                    pixels_.data() + std::size_t(top + y) * width + left, newWidth);
+    // Rows go in as they are copied: the new block's pages are written once.
+    std::vector<std::uint8_t> cropped;
+    cropped.reserve(newWidth * std::size_t(newHeight));
+    for (int y = 0; y < newHeight; ++y) {
+        const std::uint8_t* row = pixels_.data() + std::size_t(top + y) * width + left;
+        cropped.insert(cropped.end(), row, row + newWidth);
+    }
     pixels_ = std::move(cropped);
     left_ = std::uint16_t(left_ + left);
     top_ = std::uint16_t(top_ + top);

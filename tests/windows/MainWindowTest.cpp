@@ -192,9 +192,10 @@ TEST_F(MainWindow, ControlsLieInsideTheirParentsAndClearOfEachOther) {
             EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.left + b.width <= client.right + slack &&
                         b.top + b.height <= client.bottom + slack)
                 << child.Name() << " sticks out of " << parent.Name();
-            for (std::size_t j = i + 1; j < children.size(); ++j)
+            for (std::size_t j = i + 1; j < children.size(); ++j) {
                 if (!MeantToOverlap(child, *children[j]))
                     EXPECT_FALSE(Intersect(b, children[j]->GetBounds())) << child.Name() << " and " << children[j]->Name();
+            }
         }
     }
 }
