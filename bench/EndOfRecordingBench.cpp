@@ -8,7 +8,6 @@
 // Built twice: with the program's operator new and with the heap's, to tell what the
 // allocator costs under Wine.
 #include <windows.h>
-#include <psapi.h>
 
 #include <chrono>
 #include <cstdint>
@@ -41,24 +40,14 @@ double ProcessCpuMs() {
     return ms(kernel) + ms(user);
 }
 
-// Page faults of the process so far: fresh pages cost one each.
-unsigned long PageFaults() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PageFaultCount : 0;
-}
-
 // Wall and CPU time of each step; CPU time tells the steps apart on a busy machine.
 class Steps {
 public:
     void Mark(const char* name) {
         const double now = NowMs(), cpu = ProcessCpuMs();
-        const unsigned long faults = PageFaults();
-        std::printf("  %-22s %8.1f ms  (CPU %8.1f ms, %7lu page faults)\n", name, now - last_, cpu - lastCpu_,
-                    faults - lastFaults_);
+        std::printf("  %-22s %8.1f ms  (CPU %8.1f ms)\n", name, now - last_, cpu - lastCpu_);
         last_ = now;
         lastCpu_ = cpu;
-        lastFaults_ = faults;
     }
     void Total() const {
         std::printf("  %-22s %8.1f ms  (CPU %8.1f ms)", "total", NowMs() - start_, ProcessCpuMs() - startCpu_);
@@ -67,7 +56,6 @@ public:
 private:
     double start_ = NowMs(), startCpu_ = ProcessCpuMs();
     double last_ = start_, lastCpu_ = startCpu_;
-    unsigned long lastFaults_ = PageFaults();
 };
 
 }  // namespace

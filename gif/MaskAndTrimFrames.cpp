@@ -31,7 +31,7 @@ public:
     bool PreviousShows(std::uint8_t index) {
         const std::size_t width = std::size_t(area_.right - area_.left);
         for (int y = area_.top; y < area_.bottom; ++y)
-            if (std::memchr(PreviousAt(area_.left, y), index, width)) return true;
+            if (ContainsByte(PreviousAt(area_.left, y), width, index)) return true;
         return false;
     }
 

@@ -34,9 +34,24 @@ inline std::size_t EndOfOthers(const std::uint8_t* bytes, std::size_t n, std::ui
     return end;
 }
 
+// Whether any of the n bytes equals `value`. Blocks of 64 bytes are compared whole,
+// which the compiler does in vector registers; the C library's memchr goes a byte at
+// a time under Wine.
+inline bool ContainsByte(const std::uint8_t* bytes, std::size_t n, std::uint8_t value) {
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        std::uint8_t found = 0;
+        for (std::size_t k = 0; k < 64; ++k) found |= std::uint8_t(bytes[i + k] == value ? 0xFF : 0);
+        if (found) return true;
+    }
+    for (; i < n; ++i)
+        if (bytes[i] == value) return true;
+    return false;
+}
+
 // Whether any pixel of the frame holds `index`.
 inline bool UsesIndex(const TGIFSubImage& frame, int index) {
-    return frame.DataSize() > 0 && std::memchr(frame.Data().data(), index, frame.DataSize()) != nullptr;
+    return index >= 0 && index <= 255 && ContainsByte(frame.Data().data(), frame.DataSize(), std::uint8_t(index));
 }
 
 }  // namespace gif

@@ -9,6 +9,7 @@
 #include "gif/CheaperTransparentPixels.h"
 #include "gif/CodeSize.h"
 #include "gif/GIFImage.h"
+#include "gif/PixelScan.h"
 #include "gif/Renderer.h"
 #include "testsupport/PlainCompositor.h"
 #include "gif/tests/Warnings.h"
@@ -615,4 +616,19 @@ TEST(ChooseCheaperTransparentPixels, TheChoicesAreTheSameWhereverTheRunsAreCut) 
     ASSERT_GT(changed, 0) << "the fixture must leave choices to make";
     for (int cut : {0, 1, 3, 4, 7, 13})
         EXPECT_EQ(chosen(cut), oneRun) << "second run from frame " << cut;
+}
+
+TEST(PixelScan, ContainsByteFindsTheValueWhereverItIs) {
+    std::vector<std::uint8_t> bytes(200, 7);
+    EXPECT_FALSE(ContainsByte(bytes.data(), 0, 7));
+    EXPECT_FALSE(ContainsByte(bytes.data(), bytes.size(), 9));
+    for (std::size_t length : {std::size_t(1), std::size_t(63), std::size_t(64), std::size_t(65), std::size_t(200)})
+        for (std::size_t at : {std::size_t(0), length / 2, length - 1}) {
+            bytes.assign(200, 7);
+            bytes[at] = 9;
+            EXPECT_TRUE(ContainsByte(bytes.data(), length, 9)) << at << " of " << length;
+            bytes[at] = 7;
+            bytes[length < 200 ? length : 0] = length < 200 ? 9 : 7;
+            EXPECT_FALSE(ContainsByte(bytes.data(), length, 9)) << "beyond the " << length << " bytes";
+        }
 }
