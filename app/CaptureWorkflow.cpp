@@ -148,6 +148,9 @@ void CaptureWorkflow::BT_captureClick() {
     });
     bool captured = false;
     try {
+        // An emulator closed or restarted while this window stayed active left a handle
+        // that no activation searched again.
+        if (w_.EmulatorWindow() && !services_.desktop.WindowExists(w_.EmulatorWindow())) w_.ProcuraVTI();
         if (w_.CalculatorModel() == core::CalculatorModel::None) {
             ui::ShowWarning("VTI not found!");
             return;

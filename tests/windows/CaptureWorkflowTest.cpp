@@ -566,6 +566,33 @@ TEST_F(CaptureWorkflow, NoEmulatorWindowIsRefusedByTheRun) {
     EXPECT_EQ(messages.back().text, "Virtual TI not found!");
 }
 
+TEST_F(CaptureWorkflow, AnEmulatorClosedOrRestartedMeanwhileIsSearchedAgainAtTheCapture) {
+    principal.ED_target.SetText("");
+    desktop.emulatorExists = false;
+
+    // Closed: no emulator left to find.
+    windows.entries = {{"Notepad", FakeOtherWindow()}};
+    principal.BT_captureClick();
+    EXPECT_EQ(grabber.calls, 0);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "VTI not found!");
+    EXPECT_EQ(principal.EmulatorWindow(), nullptr);
+
+    // Restarted: found again under its new window.
+    windows.entries = {{"Virtual TI - TI-83", FakeEmulator()}};
+    desktop.emulatorExists = true;
+    principal.ProcuraVTI();
+    desktop.emulatorExists = false;
+    windows.entries = {{"Virtual TI - TI-89", FakeOtherWindow()}};
+    messages.clear();
+    principal.BT_captureClick();
+    EXPECT_EQ(grabber.calls, 1);
+    EXPECT_EQ(principal.EmulatorWindow(), FakeOtherWindow());
+    EXPECT_EQ(principal.CalculatorModel(), core::CalculatorModel::TI89);
+    ASSERT_FALSE(desktop.fronted.empty());
+    EXPECT_EQ(desktop.fronted.back(), FakeOtherWindow());
+}
+
 TEST_F(CaptureWorkflow, HotkeyPressesACaptureOnlyWhenNothingStandsInTheWay) {
     principal.CB_hotkey.SetItemIndex(0);
     principal.BT_ActivateClick();
