@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <exception>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "gif/CodeGuide.h"
@@ -17,13 +16,12 @@
 #include "gif/GIFImage.h"
 #include "gif/PixelScan.h"
 #include "gif/ScreenReplay.h"
+#include "gif/TwoRuns.h"
 
 namespace gif {
 namespace {
 
 constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
-// Below this many pixels in all, a second thread costs more than it saves.
-constexpr std::size_t kPixelsWorthASecondThread = 4 * 1024 * 1024;
 
 // The index of the table showing a colour, other than the transparent one.
 class IndexOfColor {
@@ -208,50 +206,28 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
     }
 }
 
-// Where to cut the frames in two runs of about equal work, or the frame count where
-// a second thread would not pay.
-int SecondRunStart(const TGIFImageList& frames) {
-    std::size_t total = 0;
-    for (int k = 0; k < frames.Count(); ++k) total += frames[k].DataSize();
-    if (total < kPixelsWorthASecondThread || std::thread::hardware_concurrency() < 2) return frames.Count();
-    std::size_t sum = 0;
-    int k = 0;
-    while (k < frames.Count() && sum < total / 2) sum += frames[k++].DataSize();
-    return k;
-}
-
 }  // namespace
 
 void ChooseCheaperTransparentPixels(TGIFImage& image) {
-    ChooseCheaperTransparentPixels(image, SecondRunStart(image.Images()));
+    ChooseCheaperTransparentPixels(image, CutInTwoByPixels(image.Images(), kPixelsWorthASecondThread));
 }
 
 void ChooseCheaperTransparentPixels(TGIFImage& image, int secondRun) {
     TGIFImageList& frames = image.Images();
     const int count = frames.Count();
-    const int second = std::clamp(secondRun, 0, count);
-    TScreenReplay screen(image.Width(), image.Height(), kUnknownColor);
-    if (second == 0 || second == count) {
-        ChooseForFrames(image, screen, 0, count);
-        return;
-    }
+    const int cut = std::clamp(secondRun, 0, count);
     // Either way of writing a pixel shows the same, so the screen before a frame does not
     // depend on the choices made before it: the second run starts from a replay of the
     // frames before it, made before the first run changes them.
-    TScreenReplay secondScreen(image.Width(), image.Height(), kUnknownColor);
-    for (int k = 0; k < second; ++k) Show(secondScreen, frames[k]);
-    std::exception_ptr failure;
-    {
-        std::jthread secondRun([&] {
-            try {
-                ChooseForFrames(image, secondScreen, second, count);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        ChooseForFrames(image, screen, 0, second);
+    TScreenReplay firstScreen(image.Width(), image.Height(), kUnknownColor);
+    std::optional<TScreenReplay> secondScreen;
+    if (cut > 0 && cut < count) {
+        secondScreen.emplace(image.Width(), image.Height(), kUnknownColor);
+        for (int k = 0; k < cut; ++k) Show(*secondScreen, frames[k]);
     }
-    if (failure) std::rethrow_exception(failure);
+    RunInTwo(cut, count, [&](int first, int end) {
+        ChooseForFrames(image, first == 0 ? firstScreen : *secondScreen, first, end);
+    });
 }
 
 }  // namespace gif

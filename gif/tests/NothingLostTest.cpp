@@ -9,6 +9,7 @@
 #include "testsupport/TestPictures.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
+#include "gif/TwoRuns.h"
 #include "gif/Renderer.h"
 #include "testsupport/GiflibDecoder.h"
 #include "testsupport/PlainCompositor.h"
@@ -144,6 +145,32 @@ TEST(NothingLost, CompactedRecordingsShowExactlyWhatWasCaptured) {
     // The recordings exercise removal and masking, not only full frames.
     EXPECT_GT(removedFrames, 100);
     EXPECT_GT(maskedFrames, 100);
+}
+
+// Past a few million pixels, compaction cuts and chooses in two runs on two threads.
+TEST(NothingLost, ARecordingLongEnoughForTwoRunsLosesNothing) {
+    for (const DitherKind dithering : {DitherKind::NearestColor, DitherKind::JarvisJudiceNinkeDiffusion}) {
+        const std::string what = "dithering " + std::to_string(int(dithering));
+        TGIFImage image;
+        image.Reduction = ReductionMethod::GrayShades;
+        image.Dithering = dithering;
+        LcdSequence sequence(160, 140, 5);
+        gfx::Bitmap picture = sequence.Next();
+        for (int i = 0; i < 200; ++i) {
+            // Still stretches, one across the middle, between changing ones.
+            if (i % 50 < 30 || (i >= 95 && i < 110)) picture = sequence.Next();
+            gfx::Bitmap grab = picture;
+            AddCapturedFrame(image, grab, false, 100);
+        }
+        ASSERT_GT(std::size_t(image.Images().Count()) * 160 * 140, kPixelsWorthASecondThread) << what;
+        const auto captured = RenderedTimeline(image);
+
+        CompactRecording(image);
+
+        ExpectSameTimeline(captured, RenderedTimeline(image), what + ", compacted");
+        ExpectSameTimeline(captured, DecodedTimeline(image), what + ", compacted file");
+        EXPECT_LT(image.Images().Count(), 200) << what;
+    }
 }
 
 TEST(NothingLost, LongStillRunsKeepTheirWholeTime) {
