@@ -6,7 +6,6 @@
 #include "gif/GIFImage.h"
 #include "gif/PixelScan.h"
 #include "gif/Progress.h"
-#include "gif/TwoRuns.h"
 
 namespace gif {
 
@@ -91,17 +90,10 @@ void TGIFImage::CompactFrames(CompactOptions options, ReductionMethod reduction)
     }
 
     if (options & compact::TrimBorders) {
-        // Cutting a frame needs nothing of the others, so two runs cut them; then the
-        // frames that show nothing hand their time on, the last first.
-        std::vector<char> shows(std::size_t(frames_.Count()), 1);
-        RunInTwo(CutInTwoByPixels(frames_, kPixelsWorthASecondThread), frames_.Count(), [&](int first, int end) {
-            for (int k = first; k < end; ++k) {
-                TGIFSubImage& frame = frames_[k];
-                if (!frame.IsEmpty() && frame.Transparent()) shows[std::size_t(k)] = frame.TrimFrame();
-            }
-        });
         for (int k = frames_.Count() - 1; k >= 0; --k) {
-            if (!shows[std::size_t(k)] && HandOnDelay(frames_, k)) frames_.Delete(k);
+            TGIFSubImage& frame = frames_[k];
+            if (!frame.IsEmpty() && frame.Transparent() && !frame.TrimFrame() && HandOnDelay(frames_, k))
+                frames_.Delete(k);
             progress.Step();
         }
     }

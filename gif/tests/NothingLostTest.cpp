@@ -147,7 +147,7 @@ TEST(NothingLost, CompactedRecordingsShowExactlyWhatWasCaptured) {
     EXPECT_GT(maskedFrames, 100);
 }
 
-// Past a few million pixels, compaction cuts and chooses in two runs on two threads.
+// Past a few million pixels, compaction chooses transparent pixels in two runs on two threads.
 TEST(NothingLost, ARecordingLongEnoughForTwoRunsLosesNothing) {
     for (const DitherKind dithering : {DitherKind::NearestColor, DitherKind::JarvisJudiceNinkeDiffusion}) {
         const std::string what = "dithering " + std::to_string(int(dithering));
