@@ -13,7 +13,10 @@ namespace gif {
 
 int CodeBitsFor(std::span<const std::uint8_t> pixels, int tableBits) {
     if (pixels.empty()) return tableBits;
-    return std::min(tableBits, IndexBits(int(*std::ranges::max_element(pixels)) + 1));
+    // A plain maximum, which the compiler takes in vector registers.
+    std::uint8_t highest = 0;
+    for (const std::uint8_t p : pixels) highest = std::max(highest, p);
+    return std::min(tableBits, IndexBits(int(highest) + 1));
 }
 
 namespace {
@@ -32,8 +35,11 @@ void NarrowTransparentIndex(TGIFSubImage& frame) {
     TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
     if (frame.IsEmpty() || !frame.Transparent() || !control) return;
     const int transparent = frame.TransparentIndex();
+    // Byte flags, not bits: runs of one value would wait on each other's bit updates.
+    std::array<std::uint8_t, 256> seen{};
+    for (std::uint8_t p : frame.Data()) seen[p] = 1;
     ByteSet used;
-    for (std::uint8_t p : frame.Data()) used.set(p);
+    for (std::size_t v = 0; v < 256; ++v) used[v] = seen[v] != 0;
     used.reset(std::size_t(transparent));
 
     const int free = NarrowedIndex(used, transparent);
