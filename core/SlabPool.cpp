@@ -8,8 +8,11 @@ namespace core {
 
 // The record at the start of every slab; its slots start on the next page.
 struct SlabPool::Slab {
-    Slab* previous;
+    Slab* previous;  // among the slabs with room of its size class
     Slab* next;
+    Slab* older;     // among the empty ones kept
+    Slab* newer;
+    bool kept;
     std::size_t mapped;
     std::size_t slotBytes;
     std::uint32_t sizeClass;
@@ -50,7 +53,6 @@ void* SlabPool::Allocate(std::size_t bytes) {
         slab = NewSlab(sizeClass);
         if (!slab) return nullptr;
         LinkLast(*slab);
-        emptyBytes_ += slab->mapped;
     }
     std::size_t index;
     if (slab->freed >= 0) {
@@ -59,7 +61,8 @@ void* SlabPool::Allocate(std::size_t bytes) {
     } else {
         index = slab->fresh++;
     }
-    if (slab->used++ == 0) emptyBytes_ -= slab->mapped;
+    if (slab->kept) Unkeep(*slab);
+    ++slab->used;
     if (slab->used == slab->slots) Unlink(*slab);
     BlockHeader* header = slab->Slot(index);
     *header = {kOrigin, reinterpret_cast<std::uintptr_t>(slab)};
@@ -78,14 +81,34 @@ void SlabPool::Free(void* block) {
         return;
     }
     if (!wasFull) Unlink(slab);
-    if (emptyBytes_ + slab.mapped <= kEmptyKeptBytes) {
-        emptyBytes_ += slab.mapped;
-        LinkLast(slab);
-        return;
+    LinkLast(slab);
+    Keep(slab);
+}
+
+void SlabPool::Keep(Slab& slab) {
+    slab.older = newestEmpty_;
+    slab.newer = nullptr;
+    (newestEmpty_ ? newestEmpty_->newer : oldestEmpty_) = &slab;
+    newestEmpty_ = &slab;
+    slab.kept = true;
+    emptyBytes_ += slab.mapped;
+    while (emptyBytes_ > kEmptyKeptBytes) {
+        Slab& oldest = *oldestEmpty_;
+        Unkeep(oldest);
+        Unlink(oldest);
+        mappedBytes_ -= oldest.mapped;
+        --slabCount_;
+        source_.unmap(&oldest, oldest.mapped);
     }
-    mappedBytes_ -= slab.mapped;
-    --slabCount_;
-    source_.unmap(&slab, slab.mapped);
+}
+
+// A kept slab leaves the kept ones (it is used again, or goes back).
+void SlabPool::Unkeep(Slab& slab) {
+    (slab.older ? slab.older->newer : oldestEmpty_) = slab.newer;
+    (slab.newer ? slab.newer->older : newestEmpty_) = slab.older;
+    slab.older = slab.newer = nullptr;
+    slab.kept = false;
+    emptyBytes_ -= slab.mapped;
 }
 
 SlabPool::Slab* SlabPool::NewSlab(std::size_t sizeClass) {
@@ -97,7 +120,9 @@ SlabPool::Slab* SlabPool::NewSlab(std::size_t sizeClass) {
     if (!pages) return nullptr;
     mappedBytes_ += mapped;
     ++slabCount_;
-    return new (pages) Slab{nullptr, nullptr, mapped, slotBytes, std::uint32_t(sizeClass), std::uint32_t(slots), 0, 0, -1};
+    return new (pages)
+        Slab{nullptr, nullptr, nullptr, nullptr, false, mapped, slotBytes, std::uint32_t(sizeClass), std::uint32_t(slots),
+             0, 0, -1};
 }
 
 void SlabPool::Unlink(Slab& slab) {

@@ -2,7 +2,8 @@
 // pages. A recording holds thousands of blocks of one size and frees them together:
 // from slabs, they go back to the system a slab at a time instead of one by one,
 // and each release is costly under Wine. A slab whose blocks are all freed goes back
-// at once, unless it fits among the few empty ones kept for what comes next.
+// at once, unless it fits among the few empty ones kept for what comes next (the
+// most lately emptied ones: a block taken and freed again and again keeps its slab).
 //
 // It never allocates from the heap (it serves operator new) and is not thread-safe:
 // callers lock around it.
@@ -64,6 +65,9 @@ private:
     static std::size_t ClassOf(std::size_t slotBytes);
     static std::size_t SlotBytesOf(std::size_t sizeClass);
     Slab* NewSlab(std::size_t sizeClass);
+    // An emptied slab joins the kept ones; the longest kept go back while they pass the budget.
+    void Keep(Slab& slab);
+    void Unkeep(Slab& slab);
     void Unlink(Slab& slab);
     // Slabs in use go first, so that empty ones are the last to be filled.
     void LinkFirst(Slab& slab);
@@ -72,6 +76,9 @@ private:
     PageSource source_;
     // Per size class, the slabs with at least one free slot.
     std::array<Slab*, kClassCount> withRoom_{};
+    // The empty slabs kept, the longest kept first.
+    Slab* oldestEmpty_ = nullptr;
+    Slab* newestEmpty_ = nullptr;
     std::size_t mappedBytes_ = 0;
     std::size_t emptyBytes_ = 0;
     std::size_t slabCount_ = 0;

@@ -111,6 +111,19 @@ TEST_F(SlabPoolTest, ARecordingGoesBackASlabAtATime) {
     pool.Free(again);
 }
 
+// With the budget full of other empty slabs, a block taken and freed again and again
+// keeps its slab instead of mapping and releasing one each time.
+TEST_F(SlabPoolTest, TheLatestEmptiedSlabsAreTheOnesKept) {
+    std::vector<void*> frames;
+    while (FakePages::maps * SlabPool::kSlabBytes < 3 * SlabPool::kEmptyKeptBytes) frames.push_back(pool.Allocate(128000));
+    for (void* f : frames) pool.Free(f);
+    const int maps = FakePages::maps, unmaps = FakePages::unmaps;
+    for (int i = 0; i < 100; ++i) pool.Free(pool.Allocate(40000));
+    EXPECT_LE(FakePages::maps, maps + 1);
+    EXPECT_LE(FakePages::unmaps, unmaps + 1);
+    EXPECT_LE(pool.MappedBytes(), SlabPool::kEmptyKeptBytes + SlabPool::kSlabBytes);
+}
+
 TEST_F(SlabPoolTest, FreedSlotsAreReusedInAnyOrder) {
     std::mt19937 random(3);
     std::vector<void*> live;
