@@ -1,5 +1,7 @@
 #include "gif/Dither.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -151,6 +153,7 @@ constexpr bool kFiltersBelow = [] {
 
 // Red, green, blue and a spare lane for row 1 of the kernel, then the same for row 2.
 using Lanes16 = std::int16_t __attribute__((vector_size(16)));
+using Lanes16u = std::uint16_t __attribute__((vector_size(16)));
 using Lanes32 = std::int32_t __attribute__((vector_size(16)));
 
 template <const DiffusionKernel& K>
@@ -173,11 +176,15 @@ public:
     }
     void Push(int red, int green, int blue) {
         const auto r = std::int16_t(red), g = std::int16_t(green), b = std::int16_t(blue);
+        Push(Lanes16{r, g, b, 0, r, g, b, 0});
+    }
+    // Red, green, blue and padding, twice over.
+    void Push(Lanes16 errors) {
         older2_ = older1_;
         older1_ = middle_;
         middle_ = newer1_;
         newer1_ = newest_;
-        newest_ = Lanes16{r, g, b, 0, r, g, b, 0};
+        newest_ = errors;
         const Lanes16 sum = middle_ * kTapWeights<K>(0) + (older1_ + newer1_) * kTapWeights<K>(1) +
                             (older2_ + newest_) * kTapWeights<K>(2);
         // Sign-extends each half: every 16-bit lane is doubled and shifted back down.
@@ -194,6 +201,13 @@ public:
             std::memcpy(target_[1], &row1, sizeof row1);
         }
         target_[1] += Step;
+    }
+    // The errors of the values in the low three 16-bit lanes (and anything above) less the level.
+    void PushValues(std::uint64_t values, int level) {
+        const auto lanes = Lanes16u(_mm_cvtsi64_si128(std::int64_t(values)));
+        const auto l = std::uint16_t(level);
+        const Lanes16u levels{l, l, l, 0, l, l, l, 0}, channels{0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+        Push(Lanes16((__builtin_shuffle(lanes, Lanes16u{0, 1, 2, 3, 0, 1, 2, 3}) - levels) & channels));
     }
     // Push(0, 0, 0) after at least four errors of 0, when all five are 0.
     void PushQuiet() {
@@ -240,6 +254,9 @@ public:
             }(std::make_index_sequence<std::size_t(K.rows - 1) * 7>{});
         }
         for (int r = 1; r < K.rows; ++r) cursor_[std::size_t(r)] += Step;
+    }
+    void PushValues(std::uint64_t values, int level) {
+        Push(int(values & 0xFFFF) - level, int(values >> 16 & 0xFFFF) - level, int(values >> 32 & 0xFFFF) - level);
     }
     void PushQuiet() { Push(0, 0, 0); }
     void Finish() {}
@@ -305,10 +322,11 @@ constexpr bool kProductDivides = kProductDivision<K>.shift > 0;
 
 // What the grey and black-and-white loops look up for a channel's value u before it is
 // clamped (u runs from -255 to 510: a byte plus at most the divisor times 255, plus
-// the rounding half, divided by the divisor): the clamped value, its luminance share
-// for each channel, and its share of the next pixel's product (the first weight ahead
-// times the multiplier). One load stands for the clamp and a multiply on the chain
-// from one pixel to the next.
+// the rounding half, divided by the divisor): the clamped value in the channel's
+// 16-bit lane with its luminance share in the top lane, so that the sum over the
+// three channels holds the three values and the luminance times 256; and its share of
+// the next pixel's product (the first weight ahead times the multiplier). One load
+// stands for the clamp and a multiply on the chain from one pixel to the next.
 template <const DiffusionKernel& K>
 struct ClampTables {
     static_assert(
@@ -320,8 +338,8 @@ struct ClampTables {
         }(),
         "the weights add up to the divisor, which keeps a quotient within a byte either way");
     static constexpr int kLowest = -255, kEntries = 766;
-    std::array<std::uint8_t, kEntries> value{};
-    std::array<std::array<std::uint16_t, kEntries>, 3> luminance{};
+    static constexpr int kLuminanceShift = 48;
+    std::array<std::array<std::uint64_t, kEntries>, 3> lanes{};
     std::array<std::int32_t, kEntries> ahead{};
     std::array<std::int32_t, kEntries> twoAhead{};  // the same for the second weight ahead
 
@@ -330,8 +348,9 @@ struct ClampTables {
         constexpr int kWeights[3] = {gfx::kRedWeight, gfx::kGreenWeight, gfx::kBlueWeight};
         for (int i = 0; i < kEntries; ++i) {
             const int v = gfx::ClampByte(i + kLowest);
-            t.value[std::size_t(i)] = std::uint8_t(v);
-            for (int c = 0; c < 3; ++c) t.luminance[std::size_t(c)][std::size_t(i)] = std::uint16_t(kWeights[c] * v);
+            for (int c = 0; c < 3; ++c)
+                t.lanes[std::size_t(c)][std::size_t(i)] =
+                    std::uint64_t(v) << (16 * c) | std::uint64_t(kWeights[c] * v) << kLuminanceShift;
             t.ahead[std::size_t(i)] = K.weights[0][4] * kProductDivision<K>.multiplier * v;
             t.twoAhead[std::size_t(i)] = K.weights[0][5] * kProductDivision<K>.multiplier * v;
         }
@@ -387,14 +406,13 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
             const std::ptrdiff_t withByte = scaled[c] + (std::ptrdiff_t(p[2 - c]) << kShift) - term;
             u[c] = (withByte >> kShift) + std::ptrdiff_t(std::uint64_t(product) >> 63) + kBase;
         }
-        const std::ptrdiff_t weighted = std::ptrdiff_t(tables.luminance[0][std::size_t(u[0])]) +
-                                        tables.luminance[1][std::size_t(u[1])] +
-                                        tables.luminance[2][std::size_t(u[2])];
+        const std::uint64_t values = tables.lanes[0][std::size_t(u[0])] + tables.lanes[1][std::size_t(u[1])] +
+                                     tables.lanes[2][std::size_t(u[2])];
         int level;
         if constexpr (Monochrome) {
             // A branch, not a select: where the choice is predicted, the next pixel
             // starts before this one's luminance is known.
-            if (weighted > gfx::kWhiteThreshold) {
+            if (values >= std::uint64_t(gfx::kWhiteThreshold + 1) << ClampTables<K>::kLuminanceShift) {
                 asm volatile("");
                 indices[x] = 1;
                 chosen = -1;
@@ -405,19 +423,17 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
                 level = 0;
             }
         } else {
-            chosen = weighted >> 8;
+            chosen = std::ptrdiff_t(values >> (ClampTables<K>::kLuminanceShift + 8));
             indices[x] = std::uint8_t(chosen);
             level = int(chosen);
         }
-        int error[3];
         const std::ptrdiff_t farLevel = kHalf * kMultiplier - kAhead2 * kMultiplier * level;
         // The spare entries beyond the row's end make carried[Step] safe to read.
         for (int c = 0; c < 3; ++c) {
-            error[c] = tables.value[std::size_t(u[c])] - level;
             scaled[c] = carried[Step].lane[c] * kMultiplier + far[c] + tables.ahead[std::size_t(u[c])];
             far[c] = tables.twoAhead[std::size_t(u[c])] + farLevel;
         }
-        below.Push(error[0], error[1], error[2]);
+        below.PushValues(values, level);
     }
     below.Finish();
     currentColumn_ = x;
