@@ -1,7 +1,5 @@
 #include "gif/Dither.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -92,8 +90,10 @@ void TDitherEngine::DitherRow(const std::uint8_t* source, std::uint8_t* indices)
 TDiffusionDitherer::TDiffusionDitherer(int width, TColorLookup& lookup, DitherKind kind)
     : TDitherEngine(width, lookup), kernel_(*KernelOf(kind)), rowLoop_(RowLoopOf(kernel_)) {
     const std::size_t entries = std::size_t(width) + 2 * std::size_t(kernel_.reach);
-    storage_.assign(entries * std::size_t(kernel_.rows), Errors{});
-    for (int r = 0; r < kernel_.rows; ++r) rows_[std::size_t(r)] = storage_.data() + std::size_t(r) * entries;
+    // One more entry before the first row and after the last: the luminance loop reads
+    // two entries ahead, one beyond the spares of a kernel that reaches one column.
+    storage_.assign(entries * std::size_t(kernel_.rows) + 2, Errors{});
+    for (int r = 0; r < kernel_.rows; ++r) rows_[std::size_t(r)] = storage_.data() + 1 + std::size_t(r) * entries;
 }
 
 void TDiffusionDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
@@ -154,6 +154,7 @@ constexpr bool kFiltersBelow = [] {
 // Red, green, blue and a spare lane for row 1 of the kernel, then the same for row 2.
 using Lanes16 = std::int16_t __attribute__((vector_size(16)));
 using Lanes16u = std::uint16_t __attribute__((vector_size(16)));
+using Lanes64 = std::uint64_t __attribute__((vector_size(16)));
 using Lanes32 = std::int32_t __attribute__((vector_size(16)));
 
 template <const DiffusionKernel& K>
@@ -204,10 +205,13 @@ public:
     }
     // The errors of the values in the low three 16-bit lanes (and anything above) less the level.
     void PushValues(std::uint64_t values, int level) {
-        const auto lanes = Lanes16u(_mm_cvtsi64_si128(std::int64_t(values)));
-        const auto l = std::uint16_t(level);
-        const Lanes16u levels{l, l, l, 0, l, l, l, 0}, channels{0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
-        Push(Lanes16((__builtin_shuffle(lanes, Lanes16u{0, 1, 2, 3, 0, 1, 2, 3}) - levels) & channels));
+        // The level comes off each lane in the 64-bit register: lifted by 0x8000 first,
+        // no lane borrows from the next, and the lift goes again in the vector.
+        constexpr std::uint64_t kLanes = 0x0000'0001'0001'0001, kLift = 0x8000 * kLanes;
+        const std::uint64_t lifted = values + kLift - std::uint64_t(level) * kLanes;
+        const Lanes16u lift{0x8000, 0x8000, 0x8000, 0, 0x8000, 0x8000, 0x8000, 0};
+        const Lanes16u channels{0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+        Push(Lanes16((Lanes16u(Lanes64{lifted, lifted}) ^ lift) & channels));
     }
     // Push(0, 0, 0) after at least four errors of 0, when all five are 0.
     void PushQuiet() {
@@ -390,10 +394,13 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
     // the multiplier, for red, green and blue of the pixel being mapped; 64 bits wide
     // only so that the quotient indexes the tables as it is.
     std::ptrdiff_t scaled[3];
-    for (int c = 0; c < 3; ++c) scaled[c] = (carried->lane[c] + kHalf) * kMultiplier;
+    // The same for the next pixel but for what the current one spreads.
+    std::ptrdiff_t pending[3];
+    for (int c = 0; c < 3; ++c) {
+        scaled[c] = (carried->lane[c] + kHalf) * kMultiplier;
+        pending[c] = (carried[Step].lane[c] + kHalf) * kMultiplier;
+    }
     std::ptrdiff_t chosen = 0;  // the previous pixel's choice: its grey, or -1 for white
-    // (half + the current pixel's error weighted for the pixel after next) times the multiplier.
-    std::ptrdiff_t far[3] = {kHalf * kMultiplier, kHalf * kMultiplier, kHalf * kMultiplier};
 
     for (int n = 0; n < width; ++n, x += Step, carried += Step) {
         const std::uint8_t* p = source + 3 * x;
@@ -428,10 +435,10 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
             level = int(chosen);
         }
         const std::ptrdiff_t farLevel = kHalf * kMultiplier - kAhead2 * kMultiplier * level;
-        // The spare entries beyond the row's end make carried[Step] safe to read.
+        // The spare entries beyond the row's ends make carried[2 * Step] safe to read.
         for (int c = 0; c < 3; ++c) {
-            scaled[c] = carried[Step].lane[c] * kMultiplier + far[c] + tables.ahead[std::size_t(u[c])];
-            far[c] = tables.twoAhead[std::size_t(u[c])] + farLevel;
+            scaled[c] = pending[c] + tables.ahead[std::size_t(u[c])];
+            pending[c] = carried[2 * Step].lane[c] * kMultiplier + tables.twoAhead[std::size_t(u[c])] + farLevel;
         }
         below.PushValues(values, level);
     }
