@@ -153,9 +153,9 @@ constexpr bool kFiltersBelow = [] {
 
 // Red, green, blue and a spare lane for row 1 of the kernel, then the same for row 2.
 using Lanes16 = std::int16_t __attribute__((vector_size(16)));
-using Lanes16u = std::uint16_t __attribute__((vector_size(16)));
-using Lanes64 = std::uint64_t __attribute__((vector_size(16)));
 using Lanes32 = std::int32_t __attribute__((vector_size(16)));
+// The same as two copies of 64 bits.
+using Lanes64 = std::uint64_t __attribute__((vector_size(16)));
 
 template <const DiffusionKernel& K>
 constexpr Lanes16 kTapWeights(int offset) {
@@ -206,12 +206,11 @@ public:
     // The errors of the values in the low three 16-bit lanes (and anything above) less the level.
     void PushValues(std::uint64_t values, int level) {
         // The level comes off each lane in the 64-bit register: lifted by 0x8000 first,
-        // no lane borrows from the next, and the lift goes again in the vector.
+        // no lane borrows from the next; then the lift and the luminance go.
         constexpr std::uint64_t kLanes = 0x0000'0001'0001'0001, kLift = 0x8000 * kLanes;
-        const std::uint64_t lifted = values + kLift - std::uint64_t(level) * kLanes;
-        const Lanes16u lift{0x8000, 0x8000, 0x8000, 0, 0x8000, 0x8000, 0x8000, 0};
-        const Lanes16u channels{0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
-        Push(Lanes16((Lanes16u(Lanes64{lifted, lifted}) ^ lift) & channels));
+        const std::uint64_t errors =
+            ((values + kLift - std::uint64_t(level) * kLanes) ^ kLift) & 0x0000'FFFF'FFFF'FFFF;
+        Push(Lanes16(Lanes64{errors, errors}));
     }
     // Push(0, 0, 0) after at least four errors of 0, when all five are 0.
     void PushQuiet() {
