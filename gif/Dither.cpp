@@ -151,17 +151,19 @@ constexpr bool kFiltersBelow = [] {
     return true;
 }();
 
-// Red, green, blue and a spare lane for row 1 of the kernel, then the same for row 2.
+// Red, green, blue and a spare lane for row 1 of the kernel, then the same for row 2;
+// the filter below works modulo 2^16 (what a spare lane holds is weighted 0).
 using Lanes16 = std::int16_t __attribute__((vector_size(16)));
+using Lanes16u = std::uint16_t __attribute__((vector_size(16)));
 using Lanes32 = std::int32_t __attribute__((vector_size(16)));
 // The same as two copies of 64 bits.
 using Lanes64 = std::uint64_t __attribute__((vector_size(16)));
 
 template <const DiffusionKernel& K>
-constexpr Lanes16 kTapWeights(int offset) {
-    const auto w1 = std::int16_t(K.weights[1][std::size_t(3 + offset)]);
-    const auto w2 = std::int16_t(K.rows > 2 ? K.weights[2][std::size_t(3 + offset)] : 0);
-    return Lanes16{w1, w1, w1, 0, w2, w2, w2, 0};
+constexpr Lanes16u kTapWeights(int offset) {
+    const auto w1 = std::uint16_t(K.weights[1][std::size_t(3 + offset)]);
+    const auto w2 = std::uint16_t(K.rows > 2 ? K.weights[2][std::size_t(3 + offset)] : 0);
+    return Lanes16u{w1, w1, w1, 0, w2, w2, w2, 0};
 }
 
 // Spreads the errors of a row onto the rows below as a five-tap filter over the errors
@@ -176,18 +178,18 @@ public:
             target_[std::size_t(r)] = rows[std::size_t(r)] + K.reach + firstColumn - 2 * Step;
     }
     void Push(int red, int green, int blue) {
-        const auto r = std::int16_t(red), g = std::int16_t(green), b = std::int16_t(blue);
-        Push(Lanes16{r, g, b, 0, r, g, b, 0});
+        const auto r = std::uint16_t(red), g = std::uint16_t(green), b = std::uint16_t(blue);
+        Push(Lanes16u{r, g, b, 0, r, g, b, 0});
     }
-    // Red, green, blue and padding, twice over.
-    void Push(Lanes16 errors) {
+    // Red, green, blue and a spare lane, twice over.
+    void Push(Lanes16u errors) {
         older2_ = older1_;
         older1_ = middle_;
         middle_ = newer1_;
         newer1_ = newest_;
         newest_ = errors;
-        const Lanes16 sum = middle_ * kTapWeights<K>(0) + (older1_ + newer1_) * kTapWeights<K>(1) +
-                            (older2_ + newest_) * kTapWeights<K>(2);
+        const Lanes16 sum = Lanes16(middle_ * kTapWeights<K>(0) + (older1_ + newer1_) * kTapWeights<K>(1) +
+                                    (older2_ + newest_) * kTapWeights<K>(2));
         // Sign-extends each half: every 16-bit lane is doubled and shifted back down.
         const Lanes32 row1 = Lanes32(__builtin_shuffle(sum, Lanes16{0, 0, 1, 1, 2, 2, 3, 3})) >> 16;
         if constexpr (K.rows == 3) {
@@ -203,15 +205,9 @@ public:
         }
         target_[1] += Step;
     }
-    // The errors of the values in the low three 16-bit lanes (and anything above) less the level.
-    void PushValues(std::uint64_t values, int level) {
-        // The level comes off each lane in the 64-bit register: lifted by 0x8000 first,
-        // no lane borrows from the next; then the lift and the luminance go.
-        constexpr std::uint64_t kLanes = 0x0000'0001'0001'0001, kLift = 0x8000 * kLanes;
-        const std::uint64_t errors =
-            ((values + kLift - std::uint64_t(level) * kLanes) ^ kLift) & 0x0000'FFFF'FFFF'FFFF;
-        Push(Lanes16(Lanes64{errors, errors}));
-    }
+    // The values of red, green and blue in the low three 16-bit lanes (anything above
+    // is weighted 0) less the level, as `levels` holds it in the same lanes twice over.
+    void PushValues(std::uint64_t values, const Lanes16u& levels) { Push(Lanes16u(Lanes64{values, values}) - levels); }
     // Push(0, 0, 0) after at least four errors of 0, when all five are 0.
     void PushQuiet() {
         if constexpr (K.rows == 3) {
@@ -230,7 +226,7 @@ public:
 
 private:
     std::array<Errors*, 3> target_{};
-    Lanes16 older2_{}, older1_{}, middle_{}, newer1_{}, newest_{};
+    Lanes16u older2_{}, older1_{}, middle_{}, newer1_{}, newest_{};
 };
 
 // Any other kernel: each pixel adds its weighted error to the entries below right away.
@@ -258,7 +254,8 @@ public:
         }
         for (int r = 1; r < K.rows; ++r) cursor_[std::size_t(r)] += Step;
     }
-    void PushValues(std::uint64_t values, int level) {
+    void PushValues(std::uint64_t values, const Lanes16u& levels) {
+        const int level = levels[0];
         Push(int(values & 0xFFFF) - level, int(values >> 16 & 0xFFFF) - level, int(values >> 32 & 0xFFFF) - level);
     }
     void PushQuiet() { Push(0, 0, 0); }
@@ -345,6 +342,10 @@ struct ClampTables {
     std::array<std::array<std::uint64_t, kEntries>, 3> lanes{};
     std::array<std::int32_t, kEntries> ahead{};
     std::array<std::int32_t, kEntries> twoAhead{};  // the same for the second weight ahead
+    // What the chosen level takes off: (half - the second weight ahead x level) times
+    // the multiplier, and the level in the lanes of the filter below.
+    std::array<std::int64_t, 256> farShare{};
+    std::array<Lanes16u, 256> levelLanes{};
 
     static constexpr ClampTables Make() {
         ClampTables t;
@@ -356,6 +357,11 @@ struct ClampTables {
                     std::uint64_t(v) << (16 * c) | std::uint64_t(kWeights[c] * v) << kLuminanceShift;
             t.ahead[std::size_t(i)] = K.weights[0][4] * kProductDivision<K>.multiplier * v;
             t.twoAhead[std::size_t(i)] = K.weights[0][5] * kProductDivision<K>.multiplier * v;
+        }
+        for (int l = 0; l < 256; ++l) {
+            t.farShare[std::size_t(l)] = std::int64_t(K.divisor / 2 - K.weights[0][5] * l) * kProductDivision<K>.multiplier;
+            const auto v = std::uint16_t(l);
+            t.levelLanes[std::size_t(l)] = Lanes16u{v, v, v, 0, v, v, v, 0};
         }
         return t;
     }
@@ -375,7 +381,7 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
     static_assert(K.weights[0][0] == 0 && K.weights[0][1] == 0 && K.weights[0][2] == 0 && K.weights[0][3] == 0 &&
                       K.weights[0][6] == 0,
                   "the current row only takes errors one or two columns ahead");
-    constexpr std::ptrdiff_t kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
+    constexpr std::ptrdiff_t kAhead1 = K.weights[0][4];
     constexpr std::ptrdiff_t kHalf = K.divisor / 2;
     constexpr ProductDivision kDivision = kProductDivision<K>;
     constexpr std::ptrdiff_t kMultiplier = kDivision.multiplier;
@@ -433,13 +439,13 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
             indices[x] = std::uint8_t(chosen);
             level = int(chosen);
         }
-        const std::ptrdiff_t farLevel = kHalf * kMultiplier - kAhead2 * kMultiplier * level;
+        const std::int64_t farShare = tables.farShare[std::size_t(level)];
         // The spare entries beyond the row's ends make carried[2 * Step] safe to read.
         for (int c = 0; c < 3; ++c) {
             scaled[c] = pending[c] + tables.ahead[std::size_t(u[c])];
-            pending[c] = carried[2 * Step].lane[c] * kMultiplier + tables.twoAhead[std::size_t(u[c])] + farLevel;
+            pending[c] = carried[2 * Step].lane[c] * kMultiplier + tables.twoAhead[std::size_t(u[c])] + farShare;
         }
-        below.PushValues(values, level);
+        below.PushValues(values, tables.levelLanes[std::size_t(level)]);
     }
     below.Finish();
     currentColumn_ = x;
