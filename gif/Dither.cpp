@@ -359,7 +359,8 @@ struct ClampTables {
             t.twoAhead[std::size_t(i)] = K.weights[0][5] * kProductDivision<K>.multiplier * v;
         }
         for (int l = 0; l < 256; ++l) {
-            t.farShare[std::size_t(l)] = std::int64_t(K.divisor / 2 - K.weights[0][5] * l) * kProductDivision<K>.multiplier;
+            t.farShare[std::size_t(l)] =
+                std::int64_t(K.divisor / 2 - K.weights[0][5] * l) * kProductDivision<K>.multiplier;
             const auto v = std::uint16_t(l);
             t.levelLanes[std::size_t(l)] = Lanes16u{v, v, v, 0, v, v, v, 0};
         }
