@@ -340,8 +340,9 @@ struct ClampTables {
     static constexpr int kLowest = -255, kEntries = 766;
     static constexpr int kLuminanceShift = 48;
     std::array<std::array<std::uint64_t, kEntries>, 3> lanes{};
-    std::array<std::int32_t, kEntries> ahead{};
-    std::array<std::int32_t, kEntries> twoAhead{};  // the same for the second weight ahead
+    // 64 bits wide, so that they add straight from memory.
+    std::array<std::int64_t, kEntries> ahead{};
+    std::array<std::int64_t, kEntries> twoAhead{};  // the same for the second weight ahead
     // What the chosen level takes off: (half - the second weight ahead x level) times
     // the multiplier, and the level in the lanes of the filter below.
     std::array<std::int64_t, 256> farShare{};
