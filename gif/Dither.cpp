@@ -90,8 +90,10 @@ void TDitherEngine::DitherRow(const std::uint8_t* source, std::uint8_t* indices)
 TDiffusionDitherer::TDiffusionDitherer(int width, TColorLookup& lookup, DitherKind kind)
     : TDitherEngine(width, lookup), kernel_(*KernelOf(kind)), rowLoop_(RowLoopOf(kernel_)) {
     const std::size_t entries = std::size_t(width) + 2 * std::size_t(kernel_.reach);
-    storage_.assign(entries * std::size_t(kernel_.rows), Errors{});
-    for (int r = 0; r < kernel_.rows; ++r) rows_[std::size_t(r)] = storage_.data() + std::size_t(r) * entries;
+    // One more entry before the first row and after the last: the luminance loop reads
+    // two entries ahead, one beyond the spares of a kernel that reaches one column.
+    storage_.assign(entries * std::size_t(kernel_.rows) + 2, Errors{});
+    for (int r = 0; r < kernel_.rows; ++r) rows_[std::size_t(r)] = storage_.data() + 1 + std::size_t(r) * entries;
 }
 
 void TDiffusionDitherer::DitherRow(const std::uint8_t* source, std::uint8_t* indices) {
@@ -149,15 +151,19 @@ constexpr bool kFiltersBelow = [] {
     return true;
 }();
 
-// Red, green, blue and a spare lane for row 1 of the kernel, then the same for row 2.
+// Red, green, blue and a spare lane for row 1 of the kernel, then the same for row 2;
+// the filter below works modulo 2^16 (what a spare lane holds is weighted 0).
 using Lanes16 = std::int16_t __attribute__((vector_size(16)));
+using Lanes16u = std::uint16_t __attribute__((vector_size(16)));
 using Lanes32 = std::int32_t __attribute__((vector_size(16)));
+// The same as two copies of 64 bits.
+using Lanes64 = std::uint64_t __attribute__((vector_size(16)));
 
 template <const DiffusionKernel& K>
-constexpr Lanes16 kTapWeights(int offset) {
-    const auto w1 = std::int16_t(K.weights[1][std::size_t(3 + offset)]);
-    const auto w2 = std::int16_t(K.rows > 2 ? K.weights[2][std::size_t(3 + offset)] : 0);
-    return Lanes16{w1, w1, w1, 0, w2, w2, w2, 0};
+constexpr Lanes16u kTapWeights(int offset) {
+    const auto w1 = std::uint16_t(K.weights[1][std::size_t(3 + offset)]);
+    const auto w2 = std::uint16_t(K.rows > 2 ? K.weights[2][std::size_t(3 + offset)] : 0);
+    return Lanes16u{w1, w1, w1, 0, w2, w2, w2, 0};
 }
 
 // Spreads the errors of a row onto the rows below as a five-tap filter over the errors
@@ -172,14 +178,18 @@ public:
             target_[std::size_t(r)] = rows[std::size_t(r)] + K.reach + firstColumn - 2 * Step;
     }
     void Push(int red, int green, int blue) {
-        const auto r = std::int16_t(red), g = std::int16_t(green), b = std::int16_t(blue);
+        const auto r = std::uint16_t(red), g = std::uint16_t(green), b = std::uint16_t(blue);
+        Push(Lanes16u{r, g, b, 0, r, g, b, 0});
+    }
+    // Red, green, blue and a spare lane, twice over.
+    void Push(Lanes16u errors) {
         older2_ = older1_;
         older1_ = middle_;
         middle_ = newer1_;
         newer1_ = newest_;
-        newest_ = Lanes16{r, g, b, 0, r, g, b, 0};
-        const Lanes16 sum = middle_ * kTapWeights<K>(0) + (older1_ + newer1_) * kTapWeights<K>(1) +
-                            (older2_ + newest_) * kTapWeights<K>(2);
+        newest_ = errors;
+        const Lanes16 sum = Lanes16(middle_ * kTapWeights<K>(0) + (older1_ + newer1_) * kTapWeights<K>(1) +
+                                    (older2_ + newest_) * kTapWeights<K>(2));
         // Sign-extends each half: every 16-bit lane is doubled and shifted back down.
         const Lanes32 row1 = Lanes32(__builtin_shuffle(sum, Lanes16{0, 0, 1, 1, 2, 2, 3, 3})) >> 16;
         if constexpr (K.rows == 3) {
@@ -195,6 +205,9 @@ public:
         }
         target_[1] += Step;
     }
+    // The values of red, green and blue in the low three 16-bit lanes (anything above
+    // is weighted 0) less the level, as `levels` holds it in the same lanes twice over.
+    void PushValues(std::uint64_t values, const Lanes16u& levels) { Push(Lanes16u(Lanes64{values, values}) - levels); }
     // Push(0, 0, 0) after at least four errors of 0, when all five are 0.
     void PushQuiet() {
         if constexpr (K.rows == 3) {
@@ -213,7 +226,7 @@ public:
 
 private:
     std::array<Errors*, 3> target_{};
-    Lanes16 older2_{}, older1_{}, middle_{}, newer1_{}, newest_{};
+    Lanes16u older2_{}, older1_{}, middle_{}, newer1_{}, newest_{};
 };
 
 // Any other kernel: each pixel adds its weighted error to the entries below right away.
@@ -240,6 +253,10 @@ public:
             }(std::make_index_sequence<std::size_t(K.rows - 1) * 7>{});
         }
         for (int r = 1; r < K.rows; ++r) cursor_[std::size_t(r)] += Step;
+    }
+    void PushValues(std::uint64_t values, const Lanes16u& levels) {
+        const int level = levels[0];
+        Push(int(values & 0xFFFF) - level, int(values >> 16 & 0xFFFF) - level, int(values >> 32 & 0xFFFF) - level);
     }
     void PushQuiet() { Push(0, 0, 0); }
     void Finish() {}
@@ -305,10 +322,11 @@ constexpr bool kProductDivides = kProductDivision<K>.shift > 0;
 
 // What the grey and black-and-white loops look up for a channel's value u before it is
 // clamped (u runs from -255 to 510: a byte plus at most the divisor times 255, plus
-// the rounding half, divided by the divisor): the clamped value, its luminance share
-// for each channel, and its share of the next pixel's product (the first weight ahead
-// times the multiplier). One load stands for the clamp and a multiply on the chain
-// from one pixel to the next.
+// the rounding half, divided by the divisor): the clamped value in the channel's
+// 16-bit lane with its luminance share in the top lane, so that the sum over the
+// three channels holds the three values and the luminance times 256; and its share of
+// the next pixel's product (the first weight ahead times the multiplier). One load
+// stands for the clamp and a multiply on the chain from one pixel to the next.
 template <const DiffusionKernel& K>
 struct ClampTables {
     static_assert(
@@ -320,20 +338,32 @@ struct ClampTables {
         }(),
         "the weights add up to the divisor, which keeps a quotient within a byte either way");
     static constexpr int kLowest = -255, kEntries = 766;
-    std::array<std::uint8_t, kEntries> value{};
-    std::array<std::array<std::uint16_t, kEntries>, 3> luminance{};
-    std::array<std::int32_t, kEntries> ahead{};
-    std::array<std::int32_t, kEntries> twoAhead{};  // the same for the second weight ahead
+    static constexpr int kLuminanceShift = 48;
+    std::array<std::array<std::uint64_t, kEntries>, 3> lanes{};
+    // 64 bits wide, so that they add straight from memory.
+    std::array<std::int64_t, kEntries> ahead{};
+    std::array<std::int64_t, kEntries> twoAhead{};  // the same for the second weight ahead
+    // What the chosen level takes off: (half - the second weight ahead x level) times
+    // the multiplier, and the level in the lanes of the filter below.
+    std::array<std::int64_t, 256> farShare{};
+    std::array<Lanes16u, 256> levelLanes{};
 
     static constexpr ClampTables Make() {
         ClampTables t;
         constexpr int kWeights[3] = {gfx::kRedWeight, gfx::kGreenWeight, gfx::kBlueWeight};
         for (int i = 0; i < kEntries; ++i) {
             const int v = gfx::ClampByte(i + kLowest);
-            t.value[std::size_t(i)] = std::uint8_t(v);
-            for (int c = 0; c < 3; ++c) t.luminance[std::size_t(c)][std::size_t(i)] = std::uint16_t(kWeights[c] * v);
+            for (int c = 0; c < 3; ++c)
+                t.lanes[std::size_t(c)][std::size_t(i)] =
+                    std::uint64_t(v) << (16 * c) | std::uint64_t(kWeights[c] * v) << kLuminanceShift;
             t.ahead[std::size_t(i)] = K.weights[0][4] * kProductDivision<K>.multiplier * v;
             t.twoAhead[std::size_t(i)] = K.weights[0][5] * kProductDivision<K>.multiplier * v;
+        }
+        for (int l = 0; l < 256; ++l) {
+            t.farShare[std::size_t(l)] =
+                std::int64_t(K.divisor / 2 - K.weights[0][5] * l) * kProductDivision<K>.multiplier;
+            const auto v = std::uint16_t(l);
+            t.levelLanes[std::size_t(l)] = Lanes16u{v, v, v, 0, v, v, v, 0};
         }
         return t;
     }
@@ -353,7 +383,7 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
     static_assert(K.weights[0][0] == 0 && K.weights[0][1] == 0 && K.weights[0][2] == 0 && K.weights[0][3] == 0 &&
                       K.weights[0][6] == 0,
                   "the current row only takes errors one or two columns ahead");
-    constexpr std::ptrdiff_t kAhead1 = K.weights[0][4], kAhead2 = K.weights[0][5];
+    constexpr std::ptrdiff_t kAhead1 = K.weights[0][4];
     constexpr std::ptrdiff_t kHalf = K.divisor / 2;
     constexpr ProductDivision kDivision = kProductDivision<K>;
     constexpr std::ptrdiff_t kMultiplier = kDivision.multiplier;
@@ -371,10 +401,13 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
     // the multiplier, for red, green and blue of the pixel being mapped; 64 bits wide
     // only so that the quotient indexes the tables as it is.
     std::ptrdiff_t scaled[3];
-    for (int c = 0; c < 3; ++c) scaled[c] = (carried->lane[c] + kHalf) * kMultiplier;
+    // The same for the next pixel but for what the current one spreads.
+    std::ptrdiff_t pending[3];
+    for (int c = 0; c < 3; ++c) {
+        scaled[c] = (carried->lane[c] + kHalf) * kMultiplier;
+        pending[c] = (carried[Step].lane[c] + kHalf) * kMultiplier;
+    }
     std::ptrdiff_t chosen = 0;  // the previous pixel's choice: its grey, or -1 for white
-    // (half + the current pixel's error weighted for the pixel after next) times the multiplier.
-    std::ptrdiff_t far[3] = {kHalf * kMultiplier, kHalf * kMultiplier, kHalf * kMultiplier};
 
     for (int n = 0; n < width; ++n, x += Step, carried += Step) {
         const std::uint8_t* p = source + 3 * x;
@@ -387,14 +420,13 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
             const std::ptrdiff_t withByte = scaled[c] + (std::ptrdiff_t(p[2 - c]) << kShift) - term;
             u[c] = (withByte >> kShift) + std::ptrdiff_t(std::uint64_t(product) >> 63) + kBase;
         }
-        const std::ptrdiff_t weighted = std::ptrdiff_t(tables.luminance[0][std::size_t(u[0])]) +
-                                        tables.luminance[1][std::size_t(u[1])] +
-                                        tables.luminance[2][std::size_t(u[2])];
+        const std::uint64_t values = tables.lanes[0][std::size_t(u[0])] + tables.lanes[1][std::size_t(u[1])] +
+                                     tables.lanes[2][std::size_t(u[2])];
         int level;
         if constexpr (Monochrome) {
             // A branch, not a select: where the choice is predicted, the next pixel
             // starts before this one's luminance is known.
-            if (weighted > gfx::kWhiteThreshold) {
+            if (values >= std::uint64_t(gfx::kWhiteThreshold + 1) << ClampTables<K>::kLuminanceShift) {
                 asm volatile("");
                 indices[x] = 1;
                 chosen = -1;
@@ -405,19 +437,17 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
                 level = 0;
             }
         } else {
-            chosen = weighted >> 8;
+            chosen = std::ptrdiff_t(values >> (ClampTables<K>::kLuminanceShift + 8));
             indices[x] = std::uint8_t(chosen);
             level = int(chosen);
         }
-        int error[3];
-        const std::ptrdiff_t farLevel = kHalf * kMultiplier - kAhead2 * kMultiplier * level;
-        // The spare entries beyond the row's end make carried[Step] safe to read.
+        const std::int64_t farShare = tables.farShare[std::size_t(level)];
+        // The spare entries beyond the row's ends make carried[2 * Step] safe to read.
         for (int c = 0; c < 3; ++c) {
-            error[c] = tables.value[std::size_t(u[c])] - level;
-            scaled[c] = carried[Step].lane[c] * kMultiplier + far[c] + tables.ahead[std::size_t(u[c])];
-            far[c] = tables.twoAhead[std::size_t(u[c])] + farLevel;
+            scaled[c] = pending[c] + tables.ahead[std::size_t(u[c])];
+            pending[c] = carried[2 * Step].lane[c] * kMultiplier + tables.twoAhead[std::size_t(u[c])] + farShare;
         }
-        below.Push(error[0], error[1], error[2]);
+        below.PushValues(values, tables.levelLanes[std::size_t(level)]);
     }
     below.Finish();
     currentColumn_ = x;
