@@ -113,16 +113,26 @@ void SlabPool::Unkeep(Slab& slab) {
 
 SlabPool::Slab* SlabPool::NewSlab(std::size_t sizeClass) {
     static_assert(sizeof(Slab) <= kPage);
+    static_assert(kLargest * 2 <= kSlabBytes);
     const std::size_t slotBytes = SlotBytesOf(sizeClass);
-    const std::size_t slots = std::max<std::size_t>(2, kSlabBytes / slotBytes);
-    const std::size_t mapped = kPage + slots * slotBytes;
-    void* pages = source_.map(mapped);
-    if (!pages) return nullptr;
-    mappedBytes_ += mapped;
-    ++slabCount_;
-    return new (pages)
-        Slab{nullptr, nullptr, nullptr, nullptr, false, mapped, slotBytes, std::uint32_t(sizeClass), std::uint32_t(slots),
-             0, 0, -1};
+    const std::size_t slots = kSlabBytes / slotBytes;
+    // Every slab spans the same pages, so an empty one serves any size. Its pages are
+    // already in, where fresh ones would each cost a fault: at the end of a recording
+    // the frames' cut copies fill the slabs the whole frames leave.
+    void* pages = nullptr;
+    if (oldestEmpty_) {
+        Slab& empty = *oldestEmpty_;
+        Unkeep(empty);
+        Unlink(empty);
+        pages = &empty;
+    } else {
+        pages = source_.map(kPage + kSlabBytes);
+        if (!pages) return nullptr;
+        mappedBytes_ += kPage + kSlabBytes;
+        ++slabCount_;
+    }
+    return new (pages) Slab{nullptr, nullptr, nullptr, nullptr, false, kPage + kSlabBytes, slotBytes,
+                            std::uint32_t(sizeClass), std::uint32_t(slots), 0, 0, -1};
 }
 
 void SlabPool::Unlink(Slab& slab) {

@@ -124,6 +124,24 @@ TEST_F(SlabPoolTest, TheLatestEmptiedSlabsAreTheOnesKept) {
     EXPECT_LE(pool.MappedBytes(), SlabPool::kEmptyKeptBytes + SlabPool::kSlabBytes);
 }
 
+// At the end of a recording the frames' cut copies, of many sizes, fill the slabs the
+// whole frames leave rather than fresh pages.
+TEST_F(SlabPoolTest, AnEmptySlabServesAnotherSizeBeforeFreshPagesAreMapped) {
+    std::vector<void*> frames;
+    for (int i = 0; i < 64; ++i) frames.push_back(pool.Allocate(128000));
+    for (void* f : frames) pool.Free(f);
+    const int maps = FakePages::maps;
+    std::vector<void*> cuts;
+    for (std::size_t bytes = 20000; bytes < 120000; bytes += 25000) cuts.push_back(pool.Allocate(bytes));
+    EXPECT_EQ(FakePages::maps, maps);
+    for (void* c : cuts) {
+        ASSERT_NE(c, nullptr);
+        std::memset(c, 1, 20000);
+        pool.Free(c);
+    }
+    EXPECT_LE(pool.MappedBytes(), SlabPool::kEmptyKeptBytes);
+}
+
 TEST_F(SlabPoolTest, FreedSlotsAreReusedInAnyOrder) {
     std::mt19937 random(3);
     std::vector<void*> live;
