@@ -4,6 +4,7 @@
 // and each release is costly under Wine. A slab whose blocks are all freed goes back
 // at once, unless it fits among the few empty ones kept for what comes next (the
 // most lately emptied ones: a block taken and freed again and again keeps its slab).
+// All slabs span the same pages, so a kept one serves blocks of any size.
 //
 // It never allocates from the heap (it serves operator new) and is not thread-safe:
 // callers lock around it.
