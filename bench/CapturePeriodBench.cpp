@@ -37,6 +37,7 @@
 #include "app/U_Principal.h"
 #include "core/MemorySettingsStore.h"
 #include "app/WindowsList.h"
+#include "bench/WindowsClock.h"
 #include "tests/windows/ChildProcess.h"
 #include "ui/Application.h"
 #include "ui/DibDraw.h"
@@ -45,21 +46,8 @@
 
 namespace {
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// CPU time of the calling thread, in milliseconds: on a busy machine it tells the
-// work apart from the waiting for a core.
-double ThreadCpuMs() {
-    FILETIME created, exited, kernel, user;
-    if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-    const auto ms = [](const FILETIME& t) {
-        return double((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
-    };
-    return ms(kernel) + ms(user);
-}
+using bench::NowMs;
+using bench::ThreadCpuMs;
 
 // Times every grab of the real grabber.
 class TimedGrabber : public app::LcdGrabber {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/WindowsClock.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
 #include "gif/Renderer.h"
@@ -25,20 +26,8 @@
 
 namespace {
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// CPU time of the whole process, every thread, user and kernel, in milliseconds.
-double ProcessCpuMs() {
-    FILETIME created, exited, kernel, user;
-    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-    const auto ms = [](const FILETIME& t) {
-        return double((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
-    };
-    return ms(kernel) + ms(user);
-}
+using bench::NowMs;
+using bench::ProcessCpuMs;
 
 // Wall and CPU time of each step; CPU time tells the steps apart on a busy machine.
 class Steps {
