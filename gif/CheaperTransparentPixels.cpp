@@ -118,6 +118,9 @@ constexpr Way kWays[] = {
 };
 constexpr std::size_t kWayCount = std::size(kWays);
 
+// How many frames on the longest strings are tried again after they lost.
+constexpr int kLongestRetry = 16;
+
 }  // namespace
 
 void ChooseCheaperTransparentPixels(TGIFImage& image) {
@@ -127,7 +130,10 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
     const int imageBits = image.ImageBits();
     // Every way is followed row by row until it is clearly behind the best; the cheapest is kept.
     std::array<GuidedPixels, kWayCount> ways;
-    std::vector<std::uint8_t> either;
+    std::vector<std::uint8_t> either, alternative, longest;
+    LzwLongestStrings longestStrings;
+    long longestSaved = 0;  // codes the longest strings saved lately, older frames counting less
+    int framesSinceLongest = 0;
     std::vector<std::uint32_t> toChange;
     for (int k = 0; k < frames.Count(); ++k) {
         TGIFSubImage& frame = frames[k];
@@ -192,7 +198,22 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             for (std::size_t v = 0; v < kWayCount; ++v)
                 if (going[v] && (!going[best] || ways[v].Codes() < ways[best].Codes())) best = v;
             const auto& chosen = ways[best].Pixels();
-            std::copy(chosen.begin(), chosen.end(), frame.Data().begin());
+            // The longest strings, ties going to the best way's picks. Where they lately
+            // cost more codes than they saved (recordings without dithering), only every so
+            // many frames try them.
+            bool longestWon = false;
+            if (longestSaved >= 0 || ++framesSinceLongest >= kLongestRetry) {
+                framesSinceLongest = 0;
+                alternative.resize(chosen.size());
+                for (std::size_t i = 0; i < chosen.size(); ++i)
+                    alternative[i] = chosen[i] == frame.Data()[i] ? either[i] : frame.Data()[i];
+                longest.resize(chosen.size());
+                const long codes = longestStrings.Choose(bits, chosen, alternative, longest);
+                longestWon = codes < ways[best].Codes();
+                longestSaved = longestSaved - longestSaved / 8 + (ways[best].Codes() - codes);
+            }
+            const auto& picks = longestWon ? longest : chosen;
+            std::copy(picks.begin(), picks.end(), frame.Data().begin());
         }
         screen.Draw(frame, keys, t);
         screen.Dispose(frame);
