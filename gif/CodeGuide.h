@@ -23,6 +23,8 @@ public:
     int NextCode() const { return next_; }
     // Adds prefix + pixel under the next code and returns that code; the table must not be full.
     int Add(int prefix, std::uint8_t pixel);
+    // Takes the next code for a string the table already holds under another.
+    void SpendCode() { ++next_; }
     // Holds prefix + pixel as the next code without taking it: a string the coder would
     // add before it goes on, tried out and then taken back with Forget.
     void Lend(int prefix, std::uint8_t pixel) { strings_[Slot(prefix, pixel)] = std::uint16_t(next_); }
