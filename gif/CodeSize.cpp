@@ -74,6 +74,42 @@ std::size_t CodeCost(const FrameUse& use, const Translation& translation, int en
     return std::size_t(bits) * use.pixels;
 }
 
+// The shown colours in the order that lets frames start narrow soonest: each next colour
+// is the one that brings the frames still waiting for it furthest, a frame's pixels
+// shared out among the colours it still waits for (ties: the order of `usual`). Then
+// the entries no frame shows, in the order of `usual`.
+std::vector<int> CompletingOrder(const std::vector<FrameUse>& uses, const std::vector<int>& usual) {
+    std::vector<std::vector<std::size_t>> framesShowing(usual.size());
+    std::vector<std::size_t> waiting(uses.size());
+    for (std::size_t f = 0; f < uses.size(); ++f) {
+        waiting[f] = uses[f].shown.count();
+        for (std::size_t v = 0; v < usual.size(); ++v)
+            if (uses[f].shown[v]) framesShowing[v].push_back(f);
+    }
+    std::vector<int> order;
+    std::vector<bool> placed(usual.size(), false);
+    for (;;) {
+        int best = -1;
+        double bestGain = 0;
+        for (const int v : usual) {
+            if (placed[std::size_t(v)] || framesShowing[std::size_t(v)].empty()) continue;
+            double gain = 0;
+            for (const std::size_t f : framesShowing[std::size_t(v)]) gain += double(uses[f].pixels) / double(waiting[f]);
+            if (best < 0 || gain > bestGain) {
+                best = v;
+                bestGain = gain;
+            }
+        }
+        if (best < 0) break;
+        placed[std::size_t(best)] = true;
+        order.push_back(best);
+        for (const std::size_t f : framesShowing[std::size_t(best)]) --waiting[f];
+    }
+    for (const int v : usual)
+        if (!placed[std::size_t(v)]) order.push_back(v);
+    return order;
+}
+
 }  // namespace
 
 bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
@@ -105,27 +141,41 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
         uses.push_back(use);
     }
 
-    std::vector<int> order(static_cast<std::size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto byFrames = [&](int a, int b) {
         const auto ka = std::size_t(a), kb = std::size_t(b);
         if ((frames[ka] > 0) != (frames[kb] > 0)) return frames[ka] > 0;
         if (frames[ka] == 0) return false;  // entries no frame shows keep their order
         if (frames[ka] != frames[kb]) return frames[ka] > frames[kb];
         return pixels[ka] > pixels[kb];
-    });
-    Translation identity{}, translation{};
-    std::iota(identity.begin(), identity.end(), std::uint8_t(0));
-    translation = identity;
-    for (int i = 0; i < count; ++i) translation[std::size_t(order[std::size_t(i)])] = std::uint8_t(i);
+    };
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), byFrames);
 
+    Translation identity{};
+    std::iota(identity.begin(), identity.end(), std::uint8_t(0));
     const int tableBits = table.Bits();
-    std::size_t before = 0, after = 0;
-    for (const FrameUse& use : uses) {
-        before += CodeCost(use, identity, count, tableBits);
-        after += CodeCost(use, translation, count, tableBits);
+    const auto costOf = [&](const Translation& translation) {
+        std::size_t cost = 0;
+        for (const FrameUse& use : uses) cost += CodeCost(use, translation, count, tableBits);
+        return cost;
+    };
+    const auto translationOf = [&](const std::vector<int>& colours) {
+        Translation translation = identity;
+        for (int i = 0; i < count; ++i) translation[std::size_t(colours[std::size_t(i)])] = std::uint8_t(i);
+        return translation;
+    };
+    // The cheaper of the two orders, where it is cheaper than the table as it is.
+    Translation translation = translationOf(order);
+    std::size_t cost = costOf(translation);
+    const std::vector<int> completing = CompletingOrder(uses, order);
+    const Translation completingTranslation = translationOf(completing);
+    if (const std::size_t completingCost = costOf(completingTranslation); completingCost < cost) {
+        order = completing;
+        translation = completingTranslation;
+        cost = completingCost;
     }
-    if (after >= before) return false;
+    if (cost >= costOf(identity)) return false;
 
     std::vector<gfx::Rgb> reordered;
     for (int i = 0; i < count; ++i) reordered.push_back(table.Entries()[std::size_t(order[std::size_t(i)])]);

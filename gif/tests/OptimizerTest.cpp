@@ -551,6 +551,25 @@ TEST(OrderGlobalTableForNarrowCodes, PutsColoursMoreFramesShowFirstWhereCodesGet
     ExpectSameShow(before, Seen(image));
 }
 
+// A large frame of two colours that only it shows, after frames of five colours each:
+// putting the colours more frames show first leaves it three bits; putting first the
+// colours that complete it gives it two, and the others need three either way.
+TEST(OrderGlobalTableForNarrowCodes, PutsFirstTheColoursThatCompleteAFrame) {
+    TGIFImage image;
+    for (int i = 0; i < 8; ++i) image.GlobalColorMap().AppendColor(MakeColor(std::uint8_t(30 * i), 0, 0));
+    for (int k = 0; k < 3; ++k) Add(image, {0, 0, 3, 2, {2, 3, 4, 5, 6, 2}, {}, 10});
+    std::vector<std::uint8_t> large(40, 1);
+    for (std::size_t i = 0; i < large.size(); i += 3) large[i] = i % 2 ? 0 : 7;
+    Add(image, {0, 0, 8, 5, large, {}, 10, 1});
+    const auto before = Seen(image);
+
+    EXPECT_TRUE(OrderGlobalTableForNarrowCodes(image));
+    NarrowTransparentIndex(image.Images()[3]);
+    EXPECT_LE(HighestIndex(image.Images()[3]), 3);
+    for (int k = 0; k < 3; ++k) EXPECT_LE(HighestIndex(image.Images()[k]), 7) << "frame " << k;
+    ExpectSameShow(before, Seen(image));
+}
+
 TEST(OrderGlobalTableForNarrowCodes, KeepsTheOrderWhereNoFrameGetsNarrower) {
     struct Case {
         const char* name;
