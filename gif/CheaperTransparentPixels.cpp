@@ -167,8 +167,11 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             // Few changes spread over the frame.
             const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
             std::array<bool, kWayCount> going{};
+            // Where the longest strings lately saved codes, they win on such frames: the
+            // first way only settles their ties.
+            const bool firstWayOnly = spread && longestSaved > 0;
             for (std::size_t v = 0; v < kWayCount; ++v) {
-                going[v] = !spread || kWays[v].whereSpread;
+                going[v] = (!spread || kWays[v].whereSpread) && (v == 0 || !firstWayOnly);
                 if (going[v]) ways[v].Start(bits, frame.DataSize());
             }
             DistancesToChanges(frame.Data(), t, toChange);
