@@ -120,6 +120,8 @@ constexpr std::size_t kWayCount = std::size(kWays);
 
 // How many frames on the longest strings are tried again after they lost.
 constexpr int kLongestRetry = 16;
+// Codes the longest strings lately saved beyond which only the first way races them.
+constexpr long kLongestClearlyAhead = 100;
 
 }  // namespace
 
@@ -167,9 +169,9 @@ void ChooseCheaperTransparentPixels(TGIFImage& image) {
             // Few changes spread over the frame.
             const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
             std::array<bool, kWayCount> going{};
-            // Where the longest strings lately saved codes, they win on such frames: the
-            // first way only settles their ties.
-            const bool firstWayOnly = spread && longestSaved > 0;
+            // Where the longest strings lately saved many codes (dithered recordings), they
+            // win on such frames: the first way only settles their ties.
+            const bool firstWayOnly = spread && longestSaved > kLongestClearlyAhead;
             for (std::size_t v = 0; v < kWayCount; ++v) {
                 going[v] = (!spread || kWays[v].whereSpread) && (v == 0 || !firstWayOnly);
                 if (going[v]) ways[v].Start(bits, frame.DataSize());
