@@ -226,7 +226,8 @@ void TLZWEncoder::EncodePixels() {
 
 namespace {
 
-// How much shorter than the longest a string may be.
+// How much shorter than the longest a string may be: every shorter one costs a search of
+// the table, and the few longest of them save nearly all there is to save.
 constexpr std::size_t kLookahead = 4;
 // Frames of more pixels are not coded looking ahead: it pays on small frames (few
 // changes) and costs most on large ones.
