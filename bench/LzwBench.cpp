@@ -1,5 +1,7 @@
-// Encodes the same frames with our LZW coder and with giflib's encoder and
-// prints speed and output size of both.
+// Encodes the same frames with our plain LZW coder and with giflib's encoder and
+// prints the speed of both, checking that they write the same image data; then the
+// size and speed of what our writer stores (the shortest of the codings it tries),
+// read back with giflib.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "gif/Encoders.h"
 #include "gif/GIFImage.h"
+#include "testsupport/GiflibDecoder.h"
 
 namespace {
 
@@ -67,6 +71,12 @@ Frame NoiseFrame(int width, int height, unsigned seed) {
     return f;
 }
 
+int BitsFor(int colors) {
+    int bits = 1;
+    while ((1 << bits) < colors) ++bits;
+    return bits;
+}
+
 // The image is built once; only writing it is timed.
 std::unique_ptr<gif::TGIFImage> OurImage(const Frame& f) {
     auto image = std::make_unique<gif::TGIFImage>();
@@ -76,6 +86,13 @@ std::unique_ptr<gif::TGIFImage> OurImage(const Frame& f) {
     std::copy(f.pixels.begin(), f.pixels.end(), frame->Data().begin());
     image->AddFrame(std::move(frame));
     return image;
+}
+
+// Our plain coder's image data (code size, sub-blocks, terminator).
+std::string PlainData(const Frame& f) {
+    std::ostringstream out;
+    gif::TLZWEncoder().EncodeFrame(out, f.width, f.height, false, BitsFor(f.colors), f.colors, f.pixels.data());
+    return out.str();
 }
 
 std::string OurFile(const gif::TGIFImage& image) {
@@ -142,23 +159,34 @@ int main() {
     frames.push_back(NoiseFrame(240, 128, seed++));
     frames.push_back(NoiseFrame(488, 264, seed++));
 
-    std::printf("%-26s %9s %9s %7s %9s %9s %7s\n", "frame", "ours", "giflib", "speed", "ours", "giflib", "size");
-    std::printf("%-26s %9s %9s %7s %9s %9s %7s\n", "", "Mpx/s", "Mpx/s", "ratio", "bytes", "bytes", "ratio");
+    std::printf("%-30s %7s %7s %6s %5s | %8s %8s %6s %7s\n", "frame", "plain", "giflib", "speed", "same", "writer",
+                "giflib", "size", "writer");
+    std::printf("%-30s %7s %7s %6s %5s | %8s %8s %6s %7s\n", "", "Mpx/s", "Mpx/s", "ratio", "bytes", "bytes", "bytes",
+                "ratio", "Mpx/s");
     double worstSpeed = 1e9, worstSize = 0;
+    bool allSame = true;
     for (const Frame& f : frames) {
         const auto image = OurImage(f);
-        const std::size_t ourSize = OurFile(*image).size();
-        const std::size_t theirSize = GiflibFile(f).size();
-        const double ours = Speed(f, [&] { return OurFile(*image); });
-        const double theirs = Speed(f, [&] { return GiflibFile(f); });
-        const double speedRatio = ours / theirs;
-        const double sizeRatio = double(ourSize) / double(theirSize);
+        const std::string ours = OurFile(*image), theirs = GiflibFile(f);
+        // giflib's image data follows the screen descriptor, its table and the image descriptor.
+        const std::size_t dataStart = 13 + 3 * (std::size_t(1) << BitsFor(f.colors)) + 10;
+        const bool same = theirs.substr(dataStart, theirs.size() - 1 - dataStart) == PlainData(f);
+        const bool readBack = gif::test::DecodeWithGiflib(ours).frames.at(0).pixels == f.pixels;
+        const double plain = Speed(f, [&] { return PlainData(f); });
+        const double giflib = Speed(f, [&] { return GiflibFile(f); });
+        const double writer = Speed(f, [&] { return OurFile(*image); });
+        const double speedRatio = plain / giflib;
+        const double sizeRatio = double(ours.size()) / double(theirs.size());
         worstSpeed = std::min(worstSpeed, speedRatio);
         worstSize = std::max(worstSize, sizeRatio);
-        std::printf("%-26s %9.1f %9.1f %7.2f %9zu %9zu %7.3f\n", (f.name + " " + std::to_string(f.width) + "x" +
-                                                                  std::to_string(f.height)).c_str(),
-                    ours, theirs, speedRatio, ourSize, theirSize, sizeRatio);
+        allSame = allSame && same;
+        std::printf("%-30s %7.1f %7.1f %6.2f %5s | %8zu %8zu %6.3f %7.1f%s\n",
+                    (f.name + " " + std::to_string(f.width) + "x" + std::to_string(f.height)).c_str(), plain, giflib,
+                    speedRatio, same ? "yes" : "NO", ours.size(), theirs.size(), sizeRatio, writer,
+                    readBack ? "" : "  giflib reads other pixels!");
+        if (!readBack) return 1;
     }
-    std::printf("\nslowest speed ratio (ours / giflib): %.2f   largest size ratio: %.3f\n", worstSpeed, worstSize);
+    std::printf("\nplain coder: slowest speed ratio (ours / giflib) %.2f, %s; writer: largest size ratio %.3f\n",
+                worstSpeed, allSame ? "the same bytes as giflib" : "BYTES DIFFER", worstSize);
     return 0;
 }

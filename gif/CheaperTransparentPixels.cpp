@@ -120,6 +120,11 @@ constexpr Way kWays[] = {
 };
 constexpr std::size_t kWayCount = std::size(kWays);
 
+// How many frames on the longest strings are tried again after they lost.
+constexpr int kLongestRetry = 16;
+// Codes the longest strings lately saved beyond which only the first way races them.
+constexpr long kLongestClearlyAhead = 100;
+
 // Draws the frame on the screen as it shows, then leaves the screen as its disposal asks.
 void Show(TScreenReplay& screen, const TGIFSubImage& frame) {
     if (frame.IsEmpty()) return;
@@ -134,7 +139,10 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
     const int imageBits = image.ImageBits();
     // Every way is followed row by row until it is clearly behind the best; the cheapest is kept.
     std::array<GuidedPixels, kWayCount> ways;
-    std::vector<std::uint8_t> either;
+    std::vector<std::uint8_t> either, alternative, longest;
+    LzwLongestStrings longestStrings;
+    long longestSaved = 0;  // codes the longest strings saved lately, older frames counting less
+    int framesSinceLongest = 0;
     std::vector<std::uint32_t> toChange;
     for (int k = first; k < end; ++k) {
         TGIFSubImage& frame = frames[k];
@@ -168,8 +176,11 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
             // Few changes spread over the frame.
             const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
             std::array<bool, kWayCount> going{};
+            // Where the longest strings lately saved many codes (dithered recordings), they
+            // win on such frames: the first way only settles their ties.
+            const bool firstWayOnly = spread && longestSaved > kLongestClearlyAhead;
             for (std::size_t v = 0; v < kWayCount; ++v) {
-                going[v] = !spread || kWays[v].whereSpread;
+                going[v] = (!spread || kWays[v].whereSpread) && (v == 0 || !firstWayOnly);
                 if (going[v]) ways[v].Start(bits, frame.DataSize());
             }
             DistancesToChanges(frame.Data(), t, toChange);
@@ -199,7 +210,22 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
             for (std::size_t v = 0; v < kWayCount; ++v)
                 if (going[v] && (!going[best] || ways[v].Codes() < ways[best].Codes())) best = v;
             const auto& chosen = ways[best].Pixels();
-            std::copy(chosen.begin(), chosen.end(), frame.Data().begin());
+            // The longest strings, ties going to the best way's picks. Where they lately
+            // cost more codes than they saved (recordings without dithering), only every so
+            // many frames try them.
+            bool longestWon = false;
+            if (longestSaved >= 0 || ++framesSinceLongest >= kLongestRetry) {
+                framesSinceLongest = 0;
+                alternative.resize(chosen.size());
+                for (std::size_t i = 0; i < chosen.size(); ++i)
+                    alternative[i] = chosen[i] == frame.Data()[i] ? either[i] : frame.Data()[i];
+                longest.resize(chosen.size());
+                const long codes = longestStrings.Choose(bits, chosen, alternative, longest);
+                longestWon = codes < ways[best].Codes();
+                longestSaved = longestSaved - longestSaved / 8 + (ways[best].Codes() - codes);
+            }
+            const auto& picks = longestWon ? longest : chosen;
+            std::copy(picks.begin(), picks.end(), frame.Data().begin());
         }
         screen.Draw(frame, keys, t);
         screen.Dispose(frame);

@@ -4,9 +4,45 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace gif {
+
+// The coder's string table as one slot for every prefix code and pixel value: no
+// hashing, and a reset only empties the slots that were filled.
+class LzwStringSlots {
+public:
+    // Starts an empty table for codes of `bits` bits per pixel (2 to 8, as the coder does).
+    void Start(int bits);
+    // The code of the string prefix + pixel; 0 where the table holds none (no string's code is 0).
+    // A pixel beyond the bits (a frame the coder will refuse) reads some other string.
+    int Find(int prefix, std::uint8_t pixel) const { return strings_[Slot(prefix, pixel)]; }
+    // Whether the coder starts a new table instead of adding the next string.
+    bool Full() const { return next_ >= 4095; }
+    int NextCode() const { return next_; }
+    // Adds prefix + pixel under the next code and returns that code; the table must not be full.
+    int Add(int prefix, std::uint8_t pixel);
+    // Takes the next code for a string the table already holds under another.
+    void SpendCode() { ++next_; }
+    // Holds prefix + pixel as the next code without taking it: a string the coder would
+    // add before it goes on, tried out and then taken back with Forget.
+    void Lend(int prefix, std::uint8_t pixel) { strings_[Slot(prefix, pixel)] = std::uint16_t(next_); }
+    void Forget(int prefix, std::uint8_t pixel) { strings_[Slot(prefix, pixel)] = 0; }
+    void Reset();
+
+private:
+    std::size_t Slot(int prefix, std::uint8_t pixel) const {
+        return (std::size_t(prefix) << shift_) | (pixel & pixelMask_);
+    }
+
+    std::vector<std::uint16_t> strings_;
+    std::vector<std::uint32_t> filled_;  // the slots to empty on a reset
+    int shift_ = 2;
+    unsigned pixelMask_ = 3;
+    int firstFree_ = 6;
+    int next_ = 6;
+};
 
 class LzwCodeGuide {
 public:
@@ -45,12 +81,7 @@ public:
     long Codes() const { return codes_ + (current_ >= 0 ? 1 : 0); }
 
 private:
-    // Strings by prefix code and next pixel; 0 where the table holds none (no string's code is 0).
-    // A pixel beyond the bits (a frame the coder will refuse) reads some other string.
-    std::size_t Slot(int prefix, std::uint8_t pixel) const {
-        return (std::size_t(prefix) << shift_) | (pixel & pixelMask_);
-    }
-    int Find(std::uint8_t pixel) const { return strings_[Slot(current_, pixel)]; }
+    int Find(std::uint8_t pixel) const { return table_.Find(current_, pixel); }
     std::uint8_t Begin(std::uint8_t pixel) {
         current_ = pixel;
         last_ = pixel;
@@ -70,21 +101,46 @@ private:
     void Add(std::uint8_t pixel);
     void Reset();
 
-    std::vector<std::uint16_t> strings_;
-    std::vector<std::uint32_t> filled_;  // the slots to empty on a reset
+    LzwStringSlots table_;
     // For every value v, the codes of the strings v v, v v v, ... that the table holds.
     std::array<std::vector<std::uint16_t>, 256> runCodes_;
     std::vector<std::uint8_t> runValues_;  // the values with run codes, to empty on a reset
-    int shift_ = 2;
-    unsigned pixelMask_ = 3;
-    int firstFree_ = 6;
-    int next_ = 6;
     int current_ = -1;
     int last_ = -1;
     // The current string is runLength_ pixels of runValue_, or runValue_ is -1.
     int runValue_ = -1;
     int runLength_ = 0;
     long codes_ = 0;
+};
+
+// Chooses a frame's pixels, where each may take one of two values, so that every
+// string the coder writes is the longest the table holds for any of the choices. The
+// coder, reading the picks, takes exactly those strings: at the end of each, neither
+// choice of the next pixel continues it. Where dithering leaves few long runs this
+// codes frames in fewer codes than choosing pixel by pixel.
+class LzwLongestStrings {
+public:
+    // preferred[i] or, where it differs, other[i]; the picks go to `picks` (of the same
+    // size). Returns the data codes the coder writes for them.
+    long Choose(int bits, std::span<const std::uint8_t> preferred, std::span<const std::uint8_t> other,
+                std::span<std::uint8_t> picks);
+
+private:
+    // A string of the table met while searching: its code, its length and the string it extends.
+    struct Node {
+        int code;
+        int length;
+        int parent;
+        std::uint8_t pixel;
+    };
+    // The longest string from `at` on that starts with `first`; ties go to the preferred pixels.
+    // Returns its node.
+    int Longest(std::size_t at, std::uint8_t first);
+
+    LzwStringSlots table_;
+    std::span<const std::uint8_t> preferred_, other_;
+    std::vector<Node> nodes_;
+    std::vector<int> open_;
 };
 
 }  // namespace gif

@@ -141,20 +141,11 @@ bool TGIFEncoder::NextInterlacedRow() {
 
 void TLZWEncoder::EmitCode(int code) {
     EmitBits(code);
-    if (nextFreeCode_ > largestCode_ || clearFlag_) {
-        if (clearFlag_) {
-            codeWidth_ = initialCodeWidth_;
-            largestCode_ = (1 << initialCodeWidth_) - 1;
-            clearFlag_ = false;
-        } else {
-            ++codeWidth_;
-            // At 12 bits the table fills up before the width would have to grow.
-            largestCode_ = codeWidth_ == 12 ? 4096 : (1 << codeWidth_) - 1;
-        }
-    }
+    FollowCodeWidth(nextFreeCode_);
 }
 
 void TLZWEncoder::ResetTable() {
+    ++tableStarts_;
     clearFlag_ = true;
     EmitCode(clearCode_);
     hashTable_->Clear();
@@ -164,6 +155,7 @@ void TLZWEncoder::ResetTable() {
 }
 
 void TLZWEncoder::EncodePixels() {
+    tableStarts_ = 0;
     hashTable_ = std::make_unique<THashTable>();
     cache_.assign(kCacheSize, kEmptyCacheEntry);
     THashTable& table = *hashTable_;
@@ -228,6 +220,138 @@ void TLZWEncoder::EncodePixels() {
     EmitCode(prefix);
     hashTable_.reset();
     cache_.clear();
+}
+
+// LZW coder with a choice of strings
+
+namespace {
+
+// How much shorter than the longest a string may be: every shorter one costs a search of
+// the table, and the few longest of them save nearly all there is to save.
+constexpr std::size_t kLookahead = 4;
+// Frames of more pixels are not coded looking ahead: it pays on small frames (few
+// changes) and costs most on large ones.
+constexpr std::int64_t kMostLookaheadPixels = 16384;
+
+// A stream that appends to a string it is lent, so that the string's room is reused.
+class StringSink : public std::streambuf {
+public:
+    explicit StringSink(std::string& target) : target_(target) { target_.clear(); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) target_.push_back(char(c));
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        target_.append(s, std::size_t(n));
+        return n;
+    }
+
+private:
+    std::string& target_;
+};
+
+}  // namespace
+
+void TLzwParseEncoder::EmitCode(int code) {
+    EmitBits(code);
+    FollowCodeWidth(table_.NextCode());
+}
+
+void TLzwParseEncoder::ResetTable() {
+    clearFlag_ = true;
+    EmitCode(clearCode_);
+    table_.Reset();
+    longestString_ = 1;
+}
+
+std::size_t TLzwParseEncoder::Match(std::size_t at, int& code) const {
+    const std::size_t count = std::size_t(width_) * std::size_t(height_);
+    code = data_[at];
+    std::size_t length = 1;
+    while (at + length < count) {
+        const int longer = table_.Find(code, data_[at + length]);
+        if (longer == 0) break;
+        code = longer;
+        ++length;
+    }
+    return length;
+}
+
+void TLzwParseEncoder::EncodePixels() {
+    const std::size_t count = std::size_t(width_) * std::size_t(height_);
+    data_ = pixels_;
+    if (interlaced_) {
+        // The strings follow the rows in the order they are written.
+        inWalkOrder_.clear();
+        do inWalkOrder_.push_back(ReadPixel());
+        while (NextPixel());
+        data_ = inWalkOrder_.data();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (data_[i] >= colorCount_) CheckPixel(data_[i]);
+    table_.Start(bitsPerPixel_);
+    ResetTable();
+    for (std::size_t at = 0; at < count;) {
+        int code = 0;
+        std::size_t length = Match(at, code);
+        if (choices_.lookahead && length > 1 && at + length < count) {
+            // The split of the next two strings that reaches furthest; the longest first
+            // string among equals. No split reaches further than its first string and the
+            // longest string of the table.
+            int unused = 0;
+            std::size_t reach = length + Match(at + length, unused), chosen = length;
+            const std::size_t shortest = length > kLookahead ? length - kLookahead : 1;
+            for (std::size_t shorter = length - 1; shorter >= shortest && shorter + longestString_ > reach; --shorter) {
+                const std::size_t further = shorter + Match(at + shorter, unused);
+                if (further > reach) {
+                    reach = further;
+                    chosen = shorter;
+                }
+            }
+            if (chosen != length) {
+                length = chosen;
+                code = data_[at];
+                for (std::size_t k = 1; k < length; ++k) code = table_.Find(code, data_[at + k]);
+            }
+        }
+        EmitCode(code);
+        if (at + length < count) {
+            // As the plain coder, the last code taken is 4094. A string the table holds
+            // already (after a shorter one) keeps its code; a decoder still spends the next.
+            if (!table_.Full()) {
+                if (table_.Find(code, data_[at + length]) == 0) {
+                    table_.Add(code, data_[at + length]);
+                    longestString_ = std::max(longestString_, length + 1);
+                } else {
+                    table_.SpendCode();
+                }
+            } else if (!choices_.keepFullTable) {
+                ResetTable();
+            }
+        }
+        at += length;
+    }
+}
+
+void TShortestLzwCoding::EncodeFrame(std::ostream& stream, int width, int height, bool interlaced, int bitsPerPixel,
+                                     int colorCount, const std::uint8_t* pixels) {
+    TLZWEncoder plain;
+    {
+        StringSink sink(shortest_);
+        std::ostream out(&sink);
+        plain.EncodeFrame(out, width, height, interlaced, bitsPerPixel, colorCount, pixels);
+    }
+    const bool small = std::int64_t(width) * height <= kMostLookaheadPixels;
+    for (TLzwParseEncoder* coder : {small ? &lookahead_ : nullptr, plain.RestartedTable() ? &keepFullTable_ : nullptr}) {
+        if (!coder) continue;
+        StringSink sink(other_);
+        std::ostream out(&sink);
+        coder->EncodeFrame(out, width, height, interlaced, bitsPerPixel, colorCount, pixels);
+        if (other_.size() < shortest_.size()) std::swap(shortest_, other_);
+    }
+    stream.write(shortest_.data(), std::streamsize(shortest_.size()));
 }
 
 // Run-length coder

@@ -5,8 +5,10 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "gif/CodeGuide.h"
 #include "gif/GIFTypes.h"
 
 namespace gif {
@@ -128,6 +130,22 @@ protected:
         }
     }
 
+    // Follows a written code with the width a decoder reads the next one with: back to the
+    // initial width after a clear code, one bit more once nextFreeCode passes the largest code.
+    void FollowCodeWidth(int nextFreeCode) {
+        if (nextFreeCode > largestCode_ || clearFlag_) {
+            if (clearFlag_) {
+                codeWidth_ = initialCodeWidth_;
+                largestCode_ = (1 << initialCodeWidth_) - 1;
+                clearFlag_ = false;
+            } else {
+                ++codeWidth_;
+                // At 12 bits the table fills up before the width would have to grow.
+                largestCode_ = codeWidth_ == 12 ? 4096 : (1 << codeWidth_) - 1;
+            }
+        }
+    }
+
     // Advances the pixel walker (in interlace order when interlaced); false at the end.
     bool NextPixel() {
         if (--pixelsLeft_ > 0) return true;
@@ -175,6 +193,10 @@ protected:
 };
 
 class TLZWEncoder final : public TGIFEncoder {
+public:
+    // Whether the last frame filled the table, so that it was started anew within the frame.
+    bool RestartedTable() const { return tableStarts_ > 1; }
+
 protected:
     void EmitCode(int code) override;
     void ResetTable() override;
@@ -192,12 +214,61 @@ private:
 
     int prefix_ = 0;
     int nextFreeCode_ = 0;
+    int tableStarts_ = 0;
     std::unique_ptr<THashTable> hashTable_;
     std::vector<std::uint32_t> cache_;
     // For every pixel value v, the codes of the strings v v, v v v, ... in the table:
     // within a run the coder can then take in as many pixels as the longest one holds
     // at once (the codes are the same, only found without looking each pixel up).
     std::array<std::vector<std::uint16_t>, 256> runCodes_;
+};
+
+// An LZW coder whose codes every decoder reads as any other's, but which may choose
+// them otherwise than the longest match with a table started anew when full:
+// - lookahead: a shorter string than the longest the table holds, where the string
+//   after it then reaches further (the decoder adds its entry all the same);
+// - keepFullTable: a full table goes on serving until the frame ends, with no clear code.
+// Frames of few changes or of long stationary texture come out smaller one way or the
+// other, some larger: the writer keeps the shortest of these and the plain coder's.
+class TLzwParseEncoder final : public TGIFEncoder {
+public:
+    struct Choices {
+        bool lookahead = false;
+        bool keepFullTable = false;
+    };
+    // The table is lent: frames coded one after another reuse it.
+    TLzwParseEncoder(LzwStringSlots& table, Choices choices) : table_(table), choices_(choices) {}
+
+protected:
+    void EmitCode(int code) override;
+    void ResetTable() override;
+    void EncodePixels() override;
+
+private:
+    // The longest string of the table from pixel `at` on: its length, its code in `code`.
+    std::size_t Match(std::size_t at, int& code) const;
+
+    LzwStringSlots& table_;
+    Choices choices_;
+    std::size_t longestString_ = 1;  // the length of the table's longest string
+    const std::uint8_t* data_ = nullptr;  // the pixels in the order they are written
+    std::vector<std::uint8_t> inWalkOrder_;
+};
+
+// A frame's image data in the fewest bytes of the plain coder's and the choices of
+// TLzwParseEncoder that can pay: looking ahead on frames small enough for it to be
+// cheap, a kept full table where the plain coder filled its table. Holds what the
+// coders reuse from one frame to the next.
+class TShortestLzwCoding {
+public:
+    void EncodeFrame(std::ostream& stream, int width, int height, bool interlaced, int bitsPerPixel, int colorCount,
+                     const std::uint8_t* pixels);
+
+private:
+    LzwStringSlots table_;
+    TLzwParseEncoder lookahead_{table_, {.lookahead = true}};
+    TLzwParseEncoder keepFullTable_{table_, {.keepFullTable = true}};
+    std::string shortest_, other_;
 };
 
 // Codes only runs of equal pixels, with codes every LZW decoder reads; needs no string table.

@@ -1,4 +1,5 @@
 // Writing an image in the GIF87a / GIF89a file layout.
+#include <optional>
 #include <ostream>
 
 #include "gif/ByteIO.h"
@@ -25,9 +26,9 @@ void TGIFHeader::SaveToStream(std::ostream& stream) const {
     if (flags & 0x80) colorMap_.WriteTable(stream, image.ImageBits());
 }
 
-void TGIFSubImage::SaveToStream(std::ostream& stream) const { SaveToStream(stream, Image()->ImageBits()); }
+void TGIFSubImage::SaveToStream(std::ostream& stream) const { SaveToStream(stream, Image()->ImageBits(), nullptr); }
 
-void TGIFSubImage::SaveToStream(std::ostream& stream, int imageBits) const {
+void TGIFSubImage::SaveToStream(std::ostream& stream, int imageBits, TShortestLzwCoding* lzw) const {
     extensions_.SaveToStream(stream);
     if (IsEmpty()) return;
 
@@ -44,9 +45,14 @@ void TGIFSubImage::SaveToStream(std::ostream& stream, int imageBits) const {
     const bool local = colorMap_.Count() > 0;
     const int bits = local ? FrameBits() : imageBits;
     const int colors = local ? colorMap_.Count() : 1 << bits;
-    MakeEncoder(image.PixelCoding)
-        ->EncodeFrame(stream, width_, height_, (flags & 0x40) != 0, CodeBitsFor(pixels_, bits), colors,
-                      pixels_.data());
+    const bool interlaced = (flags & 0x40) != 0;
+    const int codeBits = CodeBitsFor(pixels_, bits);
+    if (image.PixelCoding == PixelCoding::LzwCoding) {
+        std::optional<TShortestLzwCoding> own;
+        (lzw ? *lzw : own.emplace()).EncodeFrame(stream, width_, height_, interlaced, codeBits, colors, pixels_.data());
+    } else {
+        MakeEncoder(image.PixelCoding)->EncodeFrame(stream, width_, height_, interlaced, codeBits, colors, pixels_.data());
+    }
 }
 
 void TGIFTrailer::SaveToStream(std::ostream& stream) const { io::PutByte(stream, 0x3B); }
@@ -55,8 +61,9 @@ void TGIFImage::SaveToStream(std::ostream& stream) const {
     ScopedProgress progress(*this, msg::Saving, frames_.Count());
     header_->SaveToStream(stream);
     const int bits = ImageBits();
+    TShortestLzwCoding lzw;
     for (int i = 0; i < frames_.Count(); ++i) {
-        frames_[i].SaveToStream(stream, bits);
+        frames_[i].SaveToStream(stream, bits, &lzw);
         progress.Step();
     }
     TGIFTrailer(nullptr).SaveToStream(stream);

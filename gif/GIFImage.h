@@ -73,6 +73,7 @@ private:
 };
 
 class TGIFSubImage;
+class TShortestLzwCoding;
 
 using TGIFImageList = TGIFList<TGIFSubImage>;
 
@@ -216,8 +217,10 @@ public:
     void Assign(TGIFSubImage&& source);
     // Extensions, then (when not empty) descriptor, local table and coded pixels.
     void SaveToStream(std::ostream& stream) const override;
-    // As above, with the image's colour bits already known (a whole file asks once).
-    void SaveToStream(std::ostream& stream, int imageBits) const;
+    // As above, with the image's colour bits already known (a whole file asks once). With
+    // LzwCoding, the pixels are coded in the fewest bytes any LZW decoder reads as they
+    // are, by `lzw` where given (a whole file lends one to all its frames).
+    void SaveToStream(std::ostream& stream, int imageBits, TShortestLzwCoding* lzw) const;
 
 private:
     // Assign's work once the pixels are in.

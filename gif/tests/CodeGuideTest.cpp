@@ -101,6 +101,39 @@ TEST(LzwCodeGuide, StartsEveryFrameWithAnEmptyTable) {
 
 }  // namespace
 
+// Pixels that may take either of two values: the coder, reading the picks, writes as
+// many codes as the chooser counted (the strings it chose are the coder's own, across
+// table resets and strings the coder adds just before it uses them), and never more
+// than the guide's pixel-by-pixel picks need on dithered-like input.
+TEST(LzwLongestStrings, PicksAreChoicesAndCodeInTheCodesCounted) {
+    std::mt19937 random(11);
+    for (const Input& in : kInputs) {
+        const Pixels preferred = Runs(random, in.count, in.colors, in.maxRun);
+        Pixels other = preferred;
+        for (std::size_t i = 0; i < in.count; ++i)
+            if (random() % 2 == 0) other[i] = std::uint8_t((preferred[i] + 1 + random() % 2) % unsigned(in.colors));
+
+        Pixels picks(in.count);
+        LzwLongestStrings longest;
+        const long codes = longest.Choose(in.bits, preferred, other, picks);
+        for (std::size_t i = 0; i < in.count; ++i)
+            ASSERT_TRUE(picks[i] == preferred[i] || picks[i] == other[i]) << i;
+        EXPECT_EQ(codes, plain::PlainDataCodeCount(picks, in.bits)) << "bits " << in.bits;
+
+        LzwCodeGuide guide;
+        guide.Start(in.bits);
+        for (std::size_t i = 0; i < in.count; ++i) guide.Choose(preferred[i], other[i] != preferred[i] ? other[i] : -1);
+        if (in.maxRun <= 3) {
+            EXPECT_LE(codes, guide.Codes()) << "bits " << in.bits;
+        }
+
+        // Without choices the picks are the pixels, in the codes of a plain coder; a
+        // chooser used before starts from an empty table.
+        EXPECT_EQ(longest.Choose(in.bits, preferred, preferred, picks), plain::PlainDataCodeCount(preferred, in.bits));
+        EXPECT_EQ(picks, preferred);
+    }
+}
+
 // A background with changed pixels here and there: the unchanged ones between them
 // may be transparent or the background again. Once the table holds strings of
 // background followed by transparent pixels, those may still not break the runs.

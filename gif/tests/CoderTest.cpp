@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
 #include "gif/Encoders.h"
 #include "gif/GIFException.h"
+#include "testsupport/GiflibDecoder.h"
 #include "testsupport/PlainLzw.h"
 
 using namespace gif;
@@ -231,6 +233,125 @@ TEST(Coders, InterlacedFramesVisitEveryRowInPassOrder) {
 TEST(Coders, EmptyFramesCodeOnlyTheEndCode) {
     for (PixelCoding coding : {PixelCoding::LzwCoding, PixelCoding::RunLengthCoding}) {
         EXPECT_EQ(Encode(coding, 0, 5, false, 1, 2, {}), Bytes({0x02, 0x01, 0x05, 0x00}));
+    }
+}
+
+namespace {
+
+// One frame's image data in a file of its own: a global table of `bits` bits, one image.
+std::string FileAround(const std::string& data, int width, int height, bool interlaced, int bits) {
+    const int tableBits = std::max(bits, 1);
+    std::string file = "GIF89a";
+    const auto word = [&](int v) { file += Bytes({v & 0xFF, v >> 8}); };
+    word(width);
+    word(height);
+    file += Bytes({0x80 | (tableBits - 1), 0, 0});
+    for (int i = 0; i < 3 << tableBits; ++i) file.push_back(char(i / 3));
+    file.push_back(char(0x2C));
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    file.push_back(char(interlaced ? 0x40 : 0));
+    return file + data + Bytes({0x3B});
+}
+
+}  // namespace
+
+// Every choice of strings is read by giflib as the pixels that were coded: shorter
+// strings than the longest, a full table kept to the end, on runs, on noise that
+// fills the table several times, and on interlaced rows.
+TEST(LzwParseCoder, GiflibReadsEveryChoiceAsThePixels) {
+    struct Case {
+        int width, height;
+        bool interlaced;
+        int bits, colors, maxRun;
+    };
+    const Case cases[] = {
+        {96, 64, false, 3, 5, 40},       // LCD-like
+        {300, 200, false, 2, 3, 6},      // short runs
+        {400, 300, false, 8, 256, 1},    // noise: the table fills again and again
+        {240, 160, false, 7, 100, 2},    // dither-like
+        {50, 41, true, 3, 8, 9},         // interlaced rows
+    };
+    using Choices = TLzwParseEncoder::Choices;
+    for (const Case& c : cases) {
+        const auto pixels = Runs(std::size_t(c.width) * std::size_t(c.height), c.colors, c.maxRun, unsigned(c.height));
+        for (const Choices choices : {Choices{.lookahead = true}, Choices{.keepFullTable = true},
+                                      Choices{.lookahead = true, .keepFullTable = true}}) {
+            LzwStringSlots table;
+            std::ostringstream out;
+            TLzwParseEncoder(table, choices).EncodeFrame(out, c.width, c.height, c.interlaced, c.bits, c.colors, pixels.data());
+            const auto decoded = test::DecodeWithGiflib(FileAround(out.str(), c.width, c.height, c.interlaced, c.bits));
+            ASSERT_EQ(decoded.frames.size(), 1u);
+            EXPECT_EQ(decoded.frames[0].pixels, pixels)
+                << c.width << " x " << c.height << " lookahead " << choices.lookahead << " keep " << choices.keepFullTable;
+            if (choices.keepFullTable) {
+                const auto codes = ReadCodes(out.str());
+                EXPECT_EQ(std::count_if(codes.begin(), codes.end(), [&](const Code& code) { return code.value == 1 << std::max(c.bits, 2); }), 1)
+                    << "only the clear code that starts the frame";
+            }
+        }
+    }
+}
+
+namespace {
+
+// Text-like pixels: words of a small vocabulary in random order.
+std::vector<std::uint8_t> Words(std::size_t count, int colors, int vocabulary, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::vector<std::uint8_t>> words(std::size_t(vocabulary), std::vector<std::uint8_t>{});
+    for (auto& word : words) {
+        word.resize(2 + random() % 7);
+        for (auto& p : word) p = std::uint8_t(random() % unsigned(colors));
+    }
+    std::vector<std::uint8_t> pixels;
+    while (pixels.size() < count) {
+        const auto& word = words[random() % unsigned(vocabulary)];
+        pixels.insert(pixels.end(), word.begin(), word.end());
+    }
+    pixels.resize(count);
+    return pixels;
+}
+
+// The same stretch of noise again and again: a full table holds all its strings.
+std::vector<std::uint8_t> RepeatedNoise(std::size_t count, int colors, std::size_t stretch) {
+    const auto noise = Noise(stretch, colors, 4);
+    std::vector<std::uint8_t> pixels;
+    while (pixels.size() < count) pixels.insert(pixels.end(), noise.begin(), noise.end());
+    pixels.resize(count);
+    return pixels;
+}
+
+}  // namespace
+
+// The writer's coding is never longer than the plain coder's; shorter where looking
+// ahead pays (text-like pixels) and where keeping the full table does (a stretch the
+// table has learnt, repeated); giflib reads it as the pixels.
+TEST(LzwParseCoder, ShortestCodingIsAtMostThePlainCoders) {
+    struct Case {
+        const char* name;
+        int width, height, bits, colors;
+        std::vector<std::uint8_t> pixels;
+        bool shorter;
+    };
+    const Case cases[] = {
+        {"runs", 96, 64, 2, 3, Runs(96 * 64, 3, 40, 3), false},
+        {"noise", 300, 200, 8, 256, Noise(300 * 200, 256, 8), false},
+        {"text-like", 96, 64, 2, 4, Words(96 * 64, 4, 60, 2), true},
+        {"repeated noise", 200, 150, 7, 100, RepeatedNoise(200 * 150, 100, 3000), true},
+    };
+    TShortestLzwCoding shortest;
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        shortest.EncodeFrame(out, c.width, c.height, false, c.bits, c.colors, c.pixels.data());
+        const std::string plain = Encode(PixelCoding::LzwCoding, c.width, c.height, false, c.bits, c.colors, c.pixels);
+        if (c.shorter)
+            EXPECT_LT(out.str().size(), plain.size()) << c.name;
+        else
+            EXPECT_LE(out.str().size(), plain.size()) << c.name;
+        EXPECT_EQ(test::DecodeWithGiflib(FileAround(out.str(), c.width, c.height, false, c.bits)).frames.at(0).pixels, c.pixels)
+            << c.name;
     }
 }
 
