@@ -23,26 +23,38 @@ namespace {
 
 constexpr std::uint32_t kUnknownColor = 0xFFFFFFFF;
 
-// The index of the table showing a colour, other than the transparent one.
+// The index of the table showing a colour, other than the transparent one (the
+// highest such index where several show it). Hashed: dithered screens alternate
+// colours from pixel to pixel, where a search of the sorted table mispredicts at
+// every step.
 class IndexOfColor {
 public:
     IndexOfColor(const TGIFColorMap& table, int transparent) {
-        for (int i = table.Count() - 1; i >= 0; --i)
-            if (i != transparent) byColor_.emplace_back(ColorKey(table.Entries()[std::size_t(i)]), i);
-        std::stable_sort(byColor_.begin(), byColor_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        slots_.fill(Slot{kUnknownColor, -1});
+        for (int i = 0; i < table.Count(); ++i) {
+            const std::uint32_t color = ColorKey(table.Entries()[std::size_t(i)]);
+            if (i != transparent) Find(color) = Slot{color, i};
+        }
     }
-    int operator()(std::uint32_t color) {
-        if (color == lastColor_) return lastIndex_;
-        auto it = std::lower_bound(byColor_.begin(), byColor_.end(), color, [](auto& e, std::uint32_t c) { return e.first < c; });
-        lastColor_ = color;
-        lastIndex_ = it != byColor_.end() && it->first == color ? it->second : -1;
-        return lastIndex_;
-    }
+    int operator()(std::uint32_t color) const { return Find(color).index; }
 
 private:
-    std::vector<std::pair<std::uint32_t, int>> byColor_;
-    std::uint32_t lastColor_ = kUnknownColor;
-    int lastIndex_ = -1;
+    struct Slot {
+        std::uint32_t color;
+        int index;
+    };
+    static constexpr std::size_t kSlots = 1024;  // at most 256 colours: a quarter full
+
+    // The slot of `color`, or the empty one where it would go.
+    Slot& Find(std::uint32_t color) { return slots_[Position(color)]; }
+    const Slot& Find(std::uint32_t color) const { return slots_[Position(color)]; }
+    std::size_t Position(std::uint32_t color) const {
+        std::size_t at = (color * 0x9E3779B1u) >> 22;
+        while (slots_[at].color != color && slots_[at].color != kUnknownColor) at = (at + 1) & (kSlots - 1);
+        return at;
+    }
+
+    std::array<Slot, kSlots> slots_;
 };
 
 // Pixels of one frame chosen with a guide that follows the coder.
@@ -120,10 +132,18 @@ constexpr Way kWays[] = {
 };
 constexpr std::size_t kWayCount = std::size(kWays);
 
-// How many frames on the longest strings are tried again after they lost.
-constexpr int kLongestRetry = 16;
-// Codes the longest strings lately saved beyond which only the first way races them.
-constexpr long kLongestClearlyAhead = 100;
+// Dithered frames: where one pixel in this many or more differs from the one before
+// it, in the picture the frame leaves on screen. Their transparent pixels go where the
+// longest strings the table holds lead; the ways above, which look one pixel ahead,
+// code them in 1-3 % more codes. Frames of flat areas (LCD screens without dithering:
+// under one in five) are the other way round.
+constexpr std::size_t kDitheredBreaks = 4;
+
+bool LooksDithered(std::span<const std::uint8_t> shown) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i) breaks += shown[i] != shown[i - 1];
+    return breaks * kDitheredBreaks >= shown.size();
+}
 
 // Draws the frame on the screen as it shows, then leaves the screen as its disposal asks.
 void Show(TScreenReplay& screen, const TGIFSubImage& frame) {
@@ -132,17 +152,61 @@ void Show(TScreenReplay& screen, const TGIFSubImage& frame) {
     screen.Dispose(frame);
 }
 
+// Chooses a frame's pixels by racing the ways (only the first where `firstOnly`): each
+// is followed row by row until it is clearly behind the best, and the cheapest is
+// kept. `either` holds what each pixel may be instead of what it is. Returns the codes
+// the chosen pixels take.
+long ChooseByWays(std::array<GuidedPixels, kWayCount>& ways, TGIFSubImage& frame, std::span<const std::uint8_t> either,
+                  int t, int bits, bool firstOnly, std::vector<std::uint32_t>& toChange) {
+    const int w = frame.Width();
+    std::size_t choices = 0;
+    for (std::size_t i = 0; i < either.size(); ++i) choices += either[i] != frame.Data()[i];
+    // Few changes spread over the frame.
+    const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
+    std::array<bool, kWayCount> going{};
+    for (std::size_t v = 0; v < kWayCount; ++v) {
+        going[v] = (!spread || kWays[v].whereSpread) && (v == 0 || !firstOnly);
+        if (going[v]) ways[v].Start(bits, frame.DataSize());
+    }
+    DistancesToChanges(frame.Data(), t, toChange);
+    for (int y = 0; y < frame.Height(); ++y) {
+        const std::size_t at = std::size_t(y) * std::size_t(w);
+        const std::uint8_t* row = frame.Data().data() + at;
+        const std::uint8_t* instead = either.data() + at;
+        long fewest = -1;
+        for (std::size_t v = 0; v < kWayCount; ++v) {
+            if (!going[v]) continue;
+            if (kWays[v].showColor) {
+                ways[v].AddRow(instead, w, [&](int x) { return instead[x] != row[x] ? t : -1; }, at);
+            } else if (kWays[v].reachPerWidth > 0) {
+                const std::uint32_t reach = std::uint32_t(w / kWays[v].reachPerWidth);
+                const std::uint32_t* distance = toChange.data() + at;
+                ways[v].AddRow(row, w, [&](int x) {
+                    return instead[x] != row[x] && distance[x] <= reach ? int(instead[x]) : -1;
+                }, at);
+            } else {
+                ways[v].AddRow(row, w, [&](int x) { return instead[x] != row[x] ? int(instead[x]) : -1; }, at);
+            }
+            if (fewest < 0 || ways[v].Codes() < fewest) fewest = ways[v].Codes();
+        }
+        for (std::size_t v = 0; v < kWayCount; ++v) going[v] = going[v] && !FarBehind(ways[v].Codes(), fewest);
+    }
+    std::size_t best = 0;
+    for (std::size_t v = 0; v < kWayCount; ++v)
+        if (going[v] && (!going[best] || ways[v].Codes() < ways[best].Codes())) best = v;
+    const auto& chosen = ways[best].Pixels();
+    std::copy(chosen.begin(), chosen.end(), frame.Data().begin());
+    return ways[best].Codes();
+}
+
 // Chooses for frames [first, end); `screen` shows what is on screen before `first`.
 void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end) {
     const int width = image.Width(), height = image.Height();
     TGIFImageList& frames = image.Images();
     const int imageBits = image.ImageBits();
-    // Every way is followed row by row until it is clearly behind the best; the cheapest is kept.
     std::array<GuidedPixels, kWayCount> ways;
-    std::vector<std::uint8_t> either, alternative, longest;
+    std::vector<std::uint8_t> either, original, alternative, picks;
     LzwLongestStrings longestStrings;
-    long longestSaved = 0;  // codes the longest strings saved lately, older frames counting less
-    int framesSinceLongest = 0;
     std::vector<std::uint32_t> toChange;
     for (int k = first; k < end; ++k) {
         TGIFSubImage& frame = frames[k];
@@ -156,12 +220,11 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
         const bool choose = transparent && !frame.Interlaced() && right - frame.Left() == frame.Width() &&
                             bottom - frame.Top() == frame.Height();
         if (choose) {
-            IndexOfColor indexOf(table, t);
+            const IndexOfColor indexOf(table, t);
             const int bits = frame.ColorMap().Count() > 0 ? frame.FrameBits() : imageBits;
             const int w = frame.Width();
             // What every pixel may be instead: a transparent one the colour under it.
             either.resize(frame.DataSize());
-            std::size_t choices = 0;
             for (int y = 0; y < frame.Height(); ++y) {
                 const std::size_t at = std::size_t(y) * std::size_t(w);
                 const std::uint8_t* row = frame.Data().data() + at;
@@ -170,62 +233,22 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
                 for (int x = 0; x < w; ++x) {
                     const int below = row[x] == t && shown[x] != kUnknownColor ? indexOf(shown[x]) : -1;
                     instead[x] = below >= 0 ? std::uint8_t(below) : row[x];
-                    choices += below >= 0;
                 }
             }
-            // Few changes spread over the frame.
-            const bool spread = choices >= frame.DataSize() - frame.DataSize() / 16;
-            std::array<bool, kWayCount> going{};
-            // Where the longest strings lately saved many codes (dithered recordings), they
-            // win on such frames: the first way only settles their ties.
-            const bool firstWayOnly = spread && longestSaved > kLongestClearlyAhead;
-            for (std::size_t v = 0; v < kWayCount; ++v) {
-                going[v] = (!spread || kWays[v].whereSpread) && (v == 0 || !firstWayOnly);
-                if (going[v]) ways[v].Start(bits, frame.DataSize());
+            // Dithered frames: the first way settles the ties of the longest strings.
+            const bool dithered = LooksDithered(either);
+            if (dithered) original.assign(frame.Data().begin(), frame.Data().end());
+            const long codes = ChooseByWays(ways, frame, either, t, bits, dithered, toChange);
+            if (dithered) {
+                // What each pixel may be instead of the first way's pick.
+                const std::span<const std::uint8_t> chosen = frame.Data();
+                alternative.resize(either.size());
+                for (std::size_t i = 0; i < either.size(); ++i)
+                    alternative[i] = chosen[i] == original[i] ? either[i] : original[i];
+                picks.resize(frame.DataSize());
+                if (longestStrings.Choose(bits, frame.Data(), alternative, picks) < codes)
+                    std::copy(picks.begin(), picks.end(), frame.Data().begin());
             }
-            DistancesToChanges(frame.Data(), t, toChange);
-            for (int y = 0; y < frame.Height(); ++y) {
-                const std::size_t at = std::size_t(y) * std::size_t(w);
-                const std::uint8_t* row = frame.Data().data() + at;
-                const std::uint8_t* instead = either.data() + at;
-                long fewest = -1;
-                for (std::size_t v = 0; v < kWayCount; ++v) {
-                    if (!going[v]) continue;
-                    if (kWays[v].showColor) {
-                        ways[v].AddRow(instead, w, [&](int x) { return instead[x] != row[x] ? t : -1; }, at);
-                    } else if (kWays[v].reachPerWidth > 0) {
-                        const std::uint32_t reach = std::uint32_t(w / kWays[v].reachPerWidth);
-                        const std::uint32_t* distance = toChange.data() + at;
-                        ways[v].AddRow(row, w, [&](int x) {
-                            return instead[x] != row[x] && distance[x] <= reach ? int(instead[x]) : -1;
-                        }, at);
-                    } else {
-                        ways[v].AddRow(row, w, [&](int x) { return instead[x] != row[x] ? int(instead[x]) : -1; }, at);
-                    }
-                    if (fewest < 0 || ways[v].Codes() < fewest) fewest = ways[v].Codes();
-                }
-                for (std::size_t v = 0; v < kWayCount; ++v) going[v] = going[v] && !FarBehind(ways[v].Codes(), fewest);
-            }
-            std::size_t best = 0;
-            for (std::size_t v = 0; v < kWayCount; ++v)
-                if (going[v] && (!going[best] || ways[v].Codes() < ways[best].Codes())) best = v;
-            const auto& chosen = ways[best].Pixels();
-            // The longest strings, ties going to the best way's picks. Where they lately
-            // cost more codes than they saved (recordings without dithering), only every so
-            // many frames try them.
-            bool longestWon = false;
-            if (longestSaved >= 0 || ++framesSinceLongest >= kLongestRetry) {
-                framesSinceLongest = 0;
-                alternative.resize(chosen.size());
-                for (std::size_t i = 0; i < chosen.size(); ++i)
-                    alternative[i] = chosen[i] == frame.Data()[i] ? either[i] : frame.Data()[i];
-                longest.resize(chosen.size());
-                const long codes = longestStrings.Choose(bits, chosen, alternative, longest);
-                longestWon = codes < ways[best].Codes();
-                longestSaved = longestSaved - longestSaved / 8 + (ways[best].Codes() - codes);
-            }
-            const auto& picks = longestWon ? longest : chosen;
-            std::copy(picks.begin(), picks.end(), frame.Data().begin());
         }
         screen.Draw(frame, keys, t);
         screen.Dispose(frame);

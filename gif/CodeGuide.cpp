@@ -6,25 +6,15 @@ namespace gif {
 
 void LzwStringSlots::Start(int bits) {
     const int width = std::clamp(bits, 2, 8);
-    Reset();  // empties the slots the last frame filled, whatever their layout
-    // The table only grows: frames of other widths reuse it.
-    if (strings_.size() < (std::size_t(4096) << width)) strings_.assign(std::size_t(4096) << width, 0);
-    shift_ = width;
+    Reset();
     pixelMask_ = (1u << width) - 1;
     firstFree_ = (1 << width) + 2;
     next_ = firstFree_;
 }
 
-int LzwStringSlots::Add(int prefix, std::uint8_t pixel) {
-    const std::size_t slot = Slot(prefix, pixel);
-    strings_[slot] = std::uint16_t(next_);
-    filled_.push_back(std::uint32_t(slot));
-    return next_++;
-}
-
 void LzwStringSlots::Reset() {
-    for (std::uint32_t slot : filled_) strings_[slot] = 0;
-    filled_.clear();
+    for (int i = 0; i < filledCount_; ++i) slots_[filled_[std::size_t(i)]] = 0;
+    filledCount_ = 0;
     next_ = firstFree_;
 }
 
@@ -63,6 +53,8 @@ long LzwLongestStrings::Choose(int bits, std::span<const std::uint8_t> preferred
     table_.Start(bits);
     preferred_ = preferred;
     other_ = other;
+    path_.resize(4096);
+    best_.resize(4096);
     const std::size_t count = preferred.size();
     long codes = 0;
     int before = -1;  // the string written last, which the next pixel picked extends in the table
@@ -75,13 +67,12 @@ long LzwLongestStrings::Choose(int bits, std::span<const std::uint8_t> preferred
             const std::uint8_t first = k == 0 ? preferred[at] : other[at];
             const bool lent = before >= 0 && table_.Find(before, first) == 0;
             if (lent) table_.Lend(before, first);
-            const int node = Longest(at, first);
-            if (lent) table_.Forget(before, first);
-            if (nodes_[std::size_t(node)].length > bestLength) {
-                bestLength = nodes_[std::size_t(node)].length;
-                best = nodes_[std::size_t(node)].code;
-                for (int n = node; n >= 0; n = nodes_[std::size_t(n)].parent)
-                    picks[at + std::size_t(nodes_[std::size_t(n)].length - 1)] = nodes_[std::size_t(n)].pixel;
+            const Found found = Longest(at, first);
+            if (lent) table_.Forget();
+            if (found.length > bestLength) {
+                bestLength = found.length;
+                best = found.code;
+                std::copy_n(best_.begin(), found.length, picks.begin() + std::ptrdiff_t(at));
             }
         }
         if (before >= 0) table_.Add(before, picks[at]);
@@ -96,43 +87,48 @@ long LzwLongestStrings::Choose(int bits, std::span<const std::uint8_t> preferred
     return codes;
 }
 
-int LzwLongestStrings::Longest(std::size_t at, std::uint8_t first) {
-    nodes_.assign(1, Node{first, 1, -1, first});
-    open_.assign(1, 0);
-    int best = 0;
-    const auto preferredAt = [&](const Node& node) { return node.pixel == preferred_[at + std::size_t(node.length - 1)]; };
+LzwLongestStrings::Found LzwLongestStrings::Longest(std::size_t at, std::uint8_t first) {
     const std::size_t count = preferred_.size();
+    // Depth first; the string being followed is path_[0, length). Where a pixel may take
+    // either value the other one's string waits on the stack, so the preferred pixels'
+    // strings are searched first.
+    open_.clear();
+    open_.push_back(Branch{first, 1, first});
+    Found found;
+    bool foundEndsPreferred = false;
+    bool foundOnPath = false;  // found's pixels are still path_'s first ones, not yet copied
     while (!open_.empty()) {
-        int index = open_.back();
+        const Branch branch = open_.back();
         open_.pop_back();
-        // Where a pixel has no choice the string is followed without branching.
+        // The branch overwrites the path from its last pixel on.
+        if (foundOnPath && branch.length <= found.length) {
+            std::copy_n(path_.begin(), found.length, best_.begin());
+            foundOnPath = false;
+        }
+        int code = branch.code, length = branch.length;
+        path_[std::size_t(length - 1)] = branch.pixel;
         for (;;) {
-            const Node node = nodes_[std::size_t(index)];
-            const Node& leader = nodes_[std::size_t(best)];
-            if (node.length > leader.length || (node.length == leader.length && preferredAt(node) && !preferredAt(leader)))
-                best = index;
-            const std::size_t next = at + std::size_t(node.length);
+            const std::size_t last = at + std::size_t(length - 1);
+            const bool endsPreferred = path_[std::size_t(length - 1)] == preferred_[last];
+            if (length > found.length || (length == found.length && endsPreferred && !foundEndsPreferred)) {
+                found = Found{code, length};
+                foundEndsPreferred = endsPreferred;
+                foundOnPath = true;
+            }
+            const std::size_t next = last + 1;
             if (next >= count) break;
             const std::uint8_t preferred = preferred_[next], other = other_[next];
-            const int code = table_.Find(node.code, preferred);
-            if (other != preferred) {
-                // The other pixel goes on the stack first, so that the preferred one's strings are searched first.
-                if (const int otherCode = table_.Find(node.code, other)) {
-                    nodes_.push_back(Node{otherCode, node.length + 1, index, other});
-                    open_.push_back(int(nodes_.size() - 1));
-                }
-                if (code) {
-                    nodes_.push_back(Node{code, node.length + 1, index, preferred});
-                    open_.push_back(int(nodes_.size() - 1));
-                }
-                break;
-            }
-            if (!code) break;
-            nodes_.push_back(Node{code, node.length + 1, index, preferred});
-            index = int(nodes_.size() - 1);
+            if (other != preferred)
+                if (const int otherCode = table_.Find(code, other)) open_.push_back(Branch{otherCode, length + 1, other});
+            const int longer = table_.Find(code, preferred);
+            if (!longer) break;
+            code = longer;
+            path_[std::size_t(length)] = preferred;
+            ++length;
         }
     }
-    return best;
+    if (foundOnPath) std::copy_n(path_.begin(), found.length, best_.begin());
+    return found;
 }
 
 }  // namespace gif

@@ -9,36 +9,62 @@
 
 namespace gif {
 
-// The coder's string table as one slot for every prefix code and pixel value: no
-// hashing, and a reset only empties the slots that were filled.
+// The coder's string table, hashed into 8192 slots of (string key << 12) | code: 32 KiB
+// that stay in the cache, where a slot for every prefix code and pixel value spans
+// megabytes and misses it on almost every pixel. A reset only empties the slots that
+// were filled.
 class LzwStringSlots {
 public:
+    LzwStringSlots() : slots_(kSlots, 0) {}
     // Starts an empty table for codes of `bits` bits per pixel (2 to 8, as the coder does).
     void Start(int bits);
     // The code of the string prefix + pixel; 0 where the table holds none (no string's code is 0).
     // A pixel beyond the bits (a frame the coder will refuse) reads some other string.
-    int Find(int prefix, std::uint8_t pixel) const { return strings_[Slot(prefix, pixel)]; }
+    int Find(int prefix, std::uint8_t pixel) const {
+        const std::uint32_t key = Key(prefix, pixel);
+        for (std::uint32_t at = Hash(key);; at = (at + 1) & (kSlots - 1)) {
+            const std::uint32_t slot = slots_[at];
+            if (slot == 0) return 0;
+            if ((slot >> 12) == key) return int(slot & 0xFFF);
+        }
+    }
     // Whether the coder starts a new table instead of adding the next string.
     bool Full() const { return next_ >= 4095; }
     int NextCode() const { return next_; }
-    // Adds prefix + pixel under the next code and returns that code; the table must not be full.
-    int Add(int prefix, std::uint8_t pixel);
+    // Adds prefix + pixel under the next code and returns that code; the table must not
+    // be full nor hold the string.
+    int Add(int prefix, std::uint8_t pixel) {
+        filled_[std::size_t(filledCount_++)] = std::uint16_t(Place(prefix, pixel, next_));
+        return next_++;
+    }
     // Takes the next code for a string the table already holds under another.
     void SpendCode() { ++next_; }
     // Holds prefix + pixel as the next code without taking it: a string the coder would
-    // add before it goes on, tried out and then taken back with Forget.
-    void Lend(int prefix, std::uint8_t pixel) { strings_[Slot(prefix, pixel)] = std::uint16_t(next_); }
-    void Forget(int prefix, std::uint8_t pixel) { strings_[Slot(prefix, pixel)] = 0; }
+    // add before it goes on, tried out and then taken back with Forget before anything
+    // else is added (the slot it took is then the last of its probe chain).
+    void Lend(int prefix, std::uint8_t pixel) { lent_ = Place(prefix, pixel, next_); }
+    void Forget() { slots_[std::size_t(lent_)] = 0; }
     void Reset();
 
 private:
-    std::size_t Slot(int prefix, std::uint8_t pixel) const {
-        return (std::size_t(prefix) << shift_) | (pixel & pixelMask_);
+    static constexpr std::uint32_t kSlots = 8192;
+
+    std::uint32_t Key(int prefix, std::uint8_t pixel) const {
+        return (std::uint32_t(prefix) << 8) | (pixel & pixelMask_);
+    }
+    static std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
+    std::uint32_t Place(int prefix, std::uint8_t pixel, int code) {
+        const std::uint32_t key = Key(prefix, pixel);
+        std::uint32_t at = Hash(key);
+        while (slots_[at] != 0) at = (at + 1) & (kSlots - 1);
+        slots_[at] = (key << 12) | std::uint32_t(code);
+        return at;
     }
 
-    std::vector<std::uint16_t> strings_;
-    std::vector<std::uint32_t> filled_;  // the slots to empty on a reset
-    int shift_ = 2;
+    std::vector<std::uint32_t> slots_;
+    std::array<std::uint16_t, 4096> filled_{};  // the slots to empty on a reset
+    int filledCount_ = 0;
+    std::uint32_t lent_ = 0;
     unsigned pixelMask_ = 3;
     int firstFree_ = 6;
     int next_ = 6;
@@ -126,21 +152,24 @@ public:
                 std::span<std::uint8_t> picks);
 
 private:
-    // A string of the table met while searching: its code, its length and the string it extends.
-    struct Node {
+    // A string the search has yet to follow: its code, its length and its last pixel.
+    struct Branch {
         int code;
         int length;
-        int parent;
         std::uint8_t pixel;
     };
-    // The longest string from `at` on that starts with `first`; ties go to the preferred pixels.
-    // Returns its node.
-    int Longest(std::size_t at, std::uint8_t first);
+    struct Found {
+        int code = -1;
+        int length = 0;
+    };
+    // The longest string from `at` on that starts with `first`; ties go to the one whose
+    // last pixel is the preferred. Its pixels go to best_.
+    Found Longest(std::size_t at, std::uint8_t first);
 
     LzwStringSlots table_;
     std::span<const std::uint8_t> preferred_, other_;
-    std::vector<Node> nodes_;
-    std::vector<int> open_;
+    std::vector<Branch> open_;
+    std::vector<std::uint8_t> path_, best_;
 };
 
 }  // namespace gif
