@@ -230,8 +230,19 @@ namespace {
 // the table, and the few longest of them save nearly all there is to save.
 constexpr std::size_t kLookahead = 4;
 // Frames of more pixels are not coded looking ahead: it pays on small frames (few
-// changes) and costs most on large ones.
+// changes) and costs most on large ones. Nor frames of fewer: their strings are too
+// few to gain a byte.
 constexpr std::int64_t kMostLookaheadPixels = 16384;
+constexpr std::int64_t kFewestLookaheadPixels = 256;
+// Nor dithered frames (one pixel in four or more differs from the one before it): their
+// strings are short, and looking ahead saves under 0.1 % of them.
+constexpr std::size_t kDitheredBreaks = 4;
+
+bool LooksDithered(const std::uint8_t* pixels, std::size_t count) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 1; i < count; ++i) breaks += pixels[i] != pixels[i - 1];
+    return breaks * kDitheredBreaks >= count;
+}
 
 // A stream that appends to a string it is lent, so that the string's room is reused.
 class StringSink : public std::streambuf {
@@ -266,10 +277,12 @@ void TLzwParseEncoder::ResetTable() {
     longestString_ = 1;
 }
 
-std::size_t TLzwParseEncoder::Match(std::size_t at, int& code) const {
+std::size_t TLzwParseEncoder::Match(std::size_t at, int& code, std::size_t length) const {
     const std::size_t count = std::size_t(width_) * std::size_t(height_);
-    code = data_[at];
-    std::size_t length = 1;
+    if (length == 0) {
+        code = data_[at];
+        length = 1;
+    }
     while (at + length < count) {
         const int longer = table_.Find(code, data_[at + length]);
         if (longer == 0) break;
@@ -293,23 +306,34 @@ void TLzwParseEncoder::EncodePixels() {
         if (data_[i] >= colorCount_) CheckPixel(data_[i]);
     table_.Start(bitsPerPixel_);
     ResetTable();
+    // The string matched from where the next string starts, when looking ahead found it:
+    // until the table starts again it only grows, so the match goes on from where it stopped.
+    std::size_t matchedAt = count, matchedLength = 0;
+    int matchedCode = 0;
     for (std::size_t at = 0; at < count;) {
         int code = 0;
-        std::size_t length = Match(at, code);
+        std::size_t length = at == matchedAt ? Match(at, code = matchedCode, matchedLength) : Match(at, code);
         if (choices_.lookahead && length > 1 && at + length < count) {
             // The split of the next two strings that reaches furthest; the longest first
             // string among equals. No split reaches further than its first string and the
             // longest string of the table.
-            int unused = 0;
-            std::size_t reach = length + Match(at + length, unused), chosen = length;
+            int nextCode = 0;
+            std::size_t nextLength = Match(at + length, nextCode);
+            std::size_t reach = length + nextLength, chosen = length;
             const std::size_t shortest = length > kLookahead ? length - kLookahead : 1;
             for (std::size_t shorter = length - 1; shorter >= shortest && shorter + longestString_ > reach; --shorter) {
-                const std::size_t further = shorter + Match(at + shorter, unused);
-                if (further > reach) {
-                    reach = further;
+                int furtherCode = 0;
+                const std::size_t furtherLength = Match(at + shorter, furtherCode);
+                if (shorter + furtherLength > reach) {
+                    reach = shorter + furtherLength;
                     chosen = shorter;
+                    nextCode = furtherCode;
+                    nextLength = furtherLength;
                 }
             }
+            matchedAt = at + chosen;
+            matchedLength = nextLength;
+            matchedCode = nextCode;
             if (chosen != length) {
                 length = chosen;
                 code = data_[at];
@@ -329,6 +353,7 @@ void TLzwParseEncoder::EncodePixels() {
                 }
             } else if (!choices_.keepFullTable) {
                 ResetTable();
+                matchedAt = count;
             }
         }
         at += length;
@@ -343,8 +368,10 @@ void TShortestLzwCoding::EncodeFrame(std::ostream& stream, int width, int height
         std::ostream out(&sink);
         plain.EncodeFrame(out, width, height, interlaced, bitsPerPixel, colorCount, pixels);
     }
-    const bool small = std::int64_t(width) * height <= kMostLookaheadPixels;
-    for (TLzwParseEncoder* coder : {small ? &lookahead_ : nullptr, plain.RestartedTable() ? &keepFullTable_ : nullptr}) {
+    const std::int64_t count = std::int64_t(width) * height;
+    const bool lookahead = count >= kFewestLookaheadPixels && count <= kMostLookaheadPixels &&
+                           !LooksDithered(pixels, std::size_t(count));
+    for (TLzwParseEncoder* coder : {lookahead ? &lookahead_ : nullptr, plain.RestartedTable() ? &keepFullTable_ : nullptr}) {
         if (!coder) continue;
         StringSink sink(other_);
         std::ostream out(&sink);

@@ -245,8 +245,9 @@ protected:
     void EncodePixels() override;
 
 private:
-    // The longest string of the table from pixel `at` on: its length, its code in `code`.
-    std::size_t Match(std::size_t at, int& code) const;
+    // The length and code of the longest string the table holds at `at`; or, given the
+    // first `length` pixels' code, of the longest that goes on from it.
+    std::size_t Match(std::size_t at, int& code, std::size_t length = 0) const;
 
     LzwStringSlots& table_;
     Choices choices_;

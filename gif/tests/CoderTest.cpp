@@ -297,14 +297,14 @@ TEST(LzwParseCoder, GiflibReadsEveryChoiceAsThePixels) {
 
 namespace {
 
-// Text-like pixels: words of a small vocabulary in random order.
+// Text-like pixels: words of a small vocabulary in random order, each a few strokes
+// (runs of 3 to 8 pixels) as a screen's text is, not dithered.
 std::vector<std::uint8_t> Words(std::size_t count, int colors, int vocabulary, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<std::vector<std::uint8_t>> words(std::size_t(vocabulary), std::vector<std::uint8_t>{});
-    for (auto& word : words) {
-        word.resize(2 + random() % 7);
-        for (auto& p : word) p = std::uint8_t(random() % unsigned(colors));
-    }
+    for (auto& word : words)
+        for (unsigned strokes = 2 + random() % 4; strokes > 0; --strokes)
+            word.insert(word.end(), 3 + random() % 6, std::uint8_t(random() % unsigned(colors)));
     std::vector<std::uint8_t> pixels;
     while (pixels.size() < count) {
         const auto& word = words[random() % unsigned(vocabulary)];
