@@ -107,16 +107,9 @@ LzwLongestStrings::Found LzwLongestStrings::Longest(std::size_t at, std::uint8_t
         }
         int code = branch.code, length = branch.length;
         path_[std::size_t(length - 1)] = branch.pixel;
-        for (;;) {
-            const std::size_t last = at + std::size_t(length - 1);
-            const bool endsPreferred = path_[std::size_t(length - 1)] == preferred_[last];
-            if (length > found.length || (length == found.length && endsPreferred && !foundEndsPreferred)) {
-                found = Found{code, length};
-                foundEndsPreferred = endsPreferred;
-                foundOnPath = true;
-            }
-            const std::size_t next = last + 1;
-            if (next >= count) break;
+        // Past the branch's pixel the walk takes the preferred ones.
+        const bool endsPreferred = branch.pixel == preferred_[at + std::size_t(length - 1)];
+        for (std::size_t next = at + std::size_t(length); next < count; ++next) {
             const std::uint8_t preferred = preferred_[next], other = other_[next];
             if (other != preferred)
                 if (const int otherCode = table_.Find(code, other)) open_.push_back(Branch{otherCode, length + 1, other});
@@ -125,6 +118,13 @@ LzwLongestStrings::Found LzwLongestStrings::Longest(std::size_t at, std::uint8_t
             code = longer;
             path_[std::size_t(length)] = preferred;
             ++length;
+        }
+        // The walk's end is its longest string.
+        const bool walked = length > branch.length;
+        if (length > found.length || (length == found.length && (walked || endsPreferred) && !foundEndsPreferred)) {
+            found = Found{code, length};
+            foundEndsPreferred = walked || endsPreferred;
+            foundOnPath = true;
         }
     }
     if (foundOnPath) std::copy_n(path_.begin(), found.length, best_.begin());

@@ -47,12 +47,12 @@ public:
     void Reset();
 
 private:
-    static constexpr std::uint32_t kSlots = 8192;
+    static constexpr std::uint32_t kSlots = 16384;
 
     std::uint32_t Key(int prefix, std::uint8_t pixel) const {
         return (std::uint32_t(prefix) << 8) | (pixel & pixelMask_);
     }
-    static std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
+    static std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
     std::uint32_t Place(int prefix, std::uint8_t pixel, int code) {
         const std::uint32_t key = Key(prefix, pixel);
         std::uint32_t at = Hash(key);

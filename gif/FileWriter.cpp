@@ -1,12 +1,15 @@
 // Writing an image in the GIF87a / GIF89a file layout.
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <string_view>
 
 #include "gif/ByteIO.h"
 #include "gif/CodeSize.h"
 #include "gif/Encoders.h"
 #include "gif/GIFImage.h"
 #include "gif/Progress.h"
+#include "gif/TwoRuns.h"
 
 namespace gif {
 
@@ -58,14 +61,24 @@ void TGIFSubImage::SaveToStream(std::ostream& stream, int imageBits, TShortestLz
 void TGIFTrailer::SaveToStream(std::ostream& stream) const { io::PutByte(stream, 0x3B); }
 
 void TGIFImage::SaveToStream(std::ostream& stream) const {
-    ScopedProgress progress(*this, msg::Saving, frames_.Count());
+    // A long recording's frames after the cut are coded on a second thread meanwhile, into
+    // memory, and follow the first run's.
+    const int count = frames_.Count();
+    const int cut = CutInTwoByPixels(frames_, kPixelsWorthASecondThread);
+    ScopedProgress progress(*this, msg::Saving, cut);
     header_->SaveToStream(stream);
     const int bits = ImageBits();
-    TShortestLzwCoding lzw;
-    for (int i = 0; i < frames_.Count(); ++i) {
-        frames_[i].SaveToStream(stream, bits, &lzw);
-        progress.Step();
-    }
+    std::ostringstream second;
+    RunInTwo(cut, count, [&](int first, int end) {
+        TShortestLzwCoding lzw;
+        std::ostream& out = first == 0 ? stream : second;
+        for (int i = first; i < end; ++i) {
+            frames_[i].SaveToStream(out, bits, &lzw);
+            if (first == 0) progress.Step();
+        }
+    });
+    const std::string_view coded = second.view();
+    stream.write(coded.data(), std::streamsize(coded.size()));
     TGIFTrailer(nullptr).SaveToStream(stream);
     progress.Complete();
 }
