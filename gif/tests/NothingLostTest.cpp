@@ -147,7 +147,8 @@ TEST(NothingLost, CompactedRecordingsShowExactlyWhatWasCaptured) {
     EXPECT_GT(maskedFrames, 100);
 }
 
-// Past a few million pixels, compaction chooses transparent pixels in two runs on two threads.
+// Past a few million pixels, compaction chooses transparent pixels, and the writer codes
+// frames, in two runs on two threads.
 TEST(NothingLost, ARecordingLongEnoughForTwoRunsLosesNothing) {
     for (const DitherKind dithering : {DitherKind::NearestColor, DitherKind::JarvisJudiceNinkeDiffusion}) {
         const std::string what = "dithering " + std::to_string(int(dithering));
@@ -163,7 +164,9 @@ TEST(NothingLost, ARecordingLongEnoughForTwoRunsLosesNothing) {
             AddCapturedFrame(image, grab, false, 100);
         }
         ASSERT_GT(std::size_t(image.Images().Count()) * 160 * 140, kPixelsWorthASecondThread) << what;
+        ASSERT_LT(CutInTwoByPixels(image.Images(), kPixelsWorthASecondThread), image.Images().Count()) << what;
         const auto captured = RenderedTimeline(image);
+        ExpectSameTimeline(captured, DecodedTimeline(image), what + ", written as captured");
 
         CompactRecording(image);
 
