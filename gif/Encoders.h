@@ -227,14 +227,15 @@ private:
 // them otherwise than the longest match with a table started anew when full:
 // - lookahead: a shorter string than the longest the table holds, where the string
 //   after it then reaches further (the decoder adds its entry all the same);
-// - keepFullTable: a full table goes on serving until the frame ends, with no clear code.
+// - clearWherePays: a full table goes on serving, with no clear code, for as long as it
+//   codes the pixels ahead in fewer bits than a table started anew would.
 // Frames of few changes or of long stationary texture come out smaller one way or the
 // other, some larger: the writer keeps the shortest of these and the plain coder's.
 class TLzwParseEncoder final : public TGIFEncoder {
 public:
     struct Choices {
         bool lookahead = false;
-        bool keepFullTable = false;
+        bool clearWherePays = false;
     };
     // The table is lent: frames coded one after another reuse it.
     TLzwParseEncoder(LzwStringSlots& table, Choices choices) : table_(table), choices_(choices) {}
@@ -248,8 +249,14 @@ private:
     // The length and code of the longest string the table holds at `at`; or, given the
     // first `length` pixels' code, of the longest that goes on from it.
     std::size_t Match(std::size_t at, int& code, std::size_t length = 0) const;
+    // Whether a clear code at `at`, with the table full, codes the next stretch of pixels
+    // in fewer bits than going on with the full table. Where it does not, the full table
+    // serves that stretch before this is asked again.
+    bool ClearPays(std::size_t at);
 
     LzwStringSlots& table_;
+    LzwStringSlots fresh_;  // a table started anew, to try out a clear code
+    std::size_t nextCheck_ = 0;  // where ClearPays is asked again
     Choices choices_;
     std::size_t longestString_ = 1;  // the length of the table's longest string
     const std::uint8_t* data_ = nullptr;  // the pixels in the order they are written
@@ -268,7 +275,7 @@ public:
 private:
     LzwStringSlots table_;
     TLzwParseEncoder lookahead_{table_, {.lookahead = true}};
-    TLzwParseEncoder keepFullTable_{table_, {.keepFullTable = true}};
+    TLzwParseEncoder clearWherePays_{table_, {.clearWherePays = true}};
     std::string shortest_, other_;
 };
 

@@ -277,20 +277,15 @@ TEST(LzwParseCoder, GiflibReadsEveryChoiceAsThePixels) {
     using Choices = TLzwParseEncoder::Choices;
     for (const Case& c : cases) {
         const auto pixels = Runs(std::size_t(c.width) * std::size_t(c.height), c.colors, c.maxRun, unsigned(c.height));
-        for (const Choices choices : {Choices{.lookahead = true}, Choices{.keepFullTable = true},
-                                      Choices{.lookahead = true, .keepFullTable = true}}) {
+        for (const Choices choices : {Choices{.lookahead = true}, Choices{.clearWherePays = true},
+                                      Choices{.lookahead = true, .clearWherePays = true}}) {
             LzwStringSlots table;
             std::ostringstream out;
             TLzwParseEncoder(table, choices).EncodeFrame(out, c.width, c.height, c.interlaced, c.bits, c.colors, pixels.data());
             const auto decoded = test::DecodeWithGiflib(FileAround(out.str(), c.width, c.height, c.interlaced, c.bits));
             ASSERT_EQ(decoded.frames.size(), 1u);
             EXPECT_EQ(decoded.frames[0].pixels, pixels)
-                << c.width << " x " << c.height << " lookahead " << choices.lookahead << " keep " << choices.keepFullTable;
-            if (choices.keepFullTable) {
-                const auto codes = ReadCodes(out.str());
-                EXPECT_EQ(std::count_if(codes.begin(), codes.end(), [&](const Code& code) { return code.value == 1 << std::max(c.bits, 2); }), 1)
-                    << "only the clear code that starts the frame";
-            }
+                << c.width << " x " << c.height << " lookahead " << choices.lookahead << " clear where it pays " << choices.clearWherePays;
         }
     }
 }
@@ -351,6 +346,38 @@ TEST(LzwParseCoder, ShortestCodingIsAtMostThePlainCoders) {
         else
             EXPECT_LE(out.str().size(), plain.size()) << c.name;
         EXPECT_EQ(test::DecodeWithGiflib(FileAround(out.str(), c.width, c.height, false, c.bits)).frames.at(0).pixels, c.pixels)
+            << c.name;
+    }
+}
+
+// A full table goes on serving while it codes the pixels ahead in fewer bits than a
+// table started anew: to the end of a stretch it has learnt, repeated; not into a
+// different one.
+TEST(LzwParseCoder, ClearsWhereAFullTableStopsPaying) {
+    const int width = 300, height = 200, bits = 7, colors = 100;
+    const std::size_t count = std::size_t(width) * height;
+    const auto learnt = RepeatedNoise(count, colors, 3000);
+    auto changing = RepeatedNoise(count / 2, colors, 3000);
+    const auto other = Noise(3000, colors, 11);
+    while (changing.size() < count) changing.insert(changing.end(), other.begin(), other.end());
+    changing.resize(count);
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& pixels;
+        bool clearsAgain;
+    };
+    for (const Case& c : {Case{"one stretch", learnt, false}, Case{"two stretches", changing, true}}) {
+        LzwStringSlots table;
+        std::ostringstream out;
+        TLzwParseEncoder(table, {.clearWherePays = true}).EncodeFrame(out, width, height, false, bits, colors, c.pixels.data());
+        const auto codes = ReadCodes(out.str());
+        const auto clears = std::count_if(codes.begin(), codes.end(), [&](const Code& code) { return code.value == 1 << bits; });
+        if (c.clearsAgain)
+            EXPECT_GT(clears, 1) << c.name;
+        else
+            EXPECT_EQ(clears, 1) << c.name << ": only the clear code that starts the frame";
+        EXPECT_LT(out.str().size(), Encode(PixelCoding::LzwCoding, width, height, false, bits, colors, c.pixels).size()) << c.name;
+        EXPECT_EQ(test::DecodeWithGiflib(FileAround(out.str(), width, height, false, bits)).frames.at(0).pixels, c.pixels)
             << c.name;
     }
 }
