@@ -278,7 +278,22 @@ void TLzwParseEncoder::ResetTable() {
     clearFlag_ = true;
     EmitCode(clearCode_);
     table_.Reset();
+    ForgetRuns();
     longestString_ = 1;
+}
+
+void TLzwParseEncoder::ForgetRuns() {
+    for (const std::uint8_t value : runValues_) runCodes_[value].clear();
+    runValues_.clear();
+}
+
+void TLzwParseEncoder::AddString(int code, std::uint8_t pixel) {
+    const int added = table_.Add(code, pixel);
+    std::vector<std::uint16_t>& run = runCodes_[pixel];
+    if (code == (run.empty() ? int(pixel) : int(run.back()))) {
+        if (run.empty()) runValues_.push_back(pixel);
+        run.push_back(std::uint16_t(added));
+    }
 }
 
 std::size_t TLzwParseEncoder::Match(std::size_t at, int& code, std::size_t length) const {
@@ -286,6 +301,11 @@ std::size_t TLzwParseEncoder::Match(std::size_t at, int& code, std::size_t lengt
     if (length == 0) {
         code = data_[at];
         length = 1;
+        // A run of one value takes the longest run the table holds at once.
+        const std::vector<std::uint16_t>& run = runCodes_[data_[at]];
+        const std::size_t most = std::min(count - at, run.size() + 1);
+        while (length < most && data_[at + length] == data_[at]) ++length;
+        if (length > 1) code = run[length - 2];
     }
     while (at + length < count) {
         const int longer = table_.Find(code, data_[at + length]);
@@ -348,6 +368,7 @@ void TLzwParseEncoder::EncodePixels() {
     for (std::size_t i = 0; i < count; ++i)
         if (data_[i] >= colorCount_) CheckPixel(data_[i]);
     table_.Start(bitsPerPixel_);
+    ForgetRuns();
     ResetTable();
     // The string matched from where the next string starts, when looking ahead found it:
     // until the table starts again it only grows, so the match goes on from where it stopped.
@@ -389,7 +410,7 @@ void TLzwParseEncoder::EncodePixels() {
             // already (after a shorter one) keeps its code; a decoder still spends the next.
             if (!table_.Full()) {
                 if (table_.Find(code, data_[at + length]) == 0) {
-                    table_.Add(code, data_[at + length]);
+                    AddString(code, data_[at + length]);
                     longestString_ = std::max(longestString_, length + 1);
                 } else {
                     table_.SpendCode();
