@@ -49,7 +49,8 @@ constexpr int kMaxProbes = 4005;
 }  // namespace
 
 void THashTable::Clear() {
-    std::fill(slots_.begin(), slots_.end(), kEmpty);
+    for (const std::uint16_t slot : filled_) slots_[slot] = kEmpty;
+    filled_.clear();
     overflow_.clear();
 }
 
@@ -149,15 +150,20 @@ void TLZWEncoder::ResetTable() {
     clearFlag_ = true;
     EmitCode(clearCode_);
     hashTable_->Clear();
-    std::fill(cache_.begin(), cache_.end(), kEmptyCacheEntry);
+    // Every prefix met since the last start (the previous frame's, for a coder that
+    // codes frame after frame) is a code below nextFreeCode_.
+    std::fill_n(cache_.begin(), std::min(cache_.size(), 2 * std::size_t(std::max(nextFreeCode_, 0))), kEmptyCacheEntry);
     for (auto& run : runCodes_) run.clear();
     nextFreeCode_ = clearCode_ + 2;
 }
 
 void TLZWEncoder::EncodePixels() {
     tableStarts_ = 0;
-    hashTable_ = std::make_unique<THashTable>();
-    cache_.assign(kCacheSize, kEmptyCacheEntry);
+    // The table and the cache stay for the next frame.
+    if (!hashTable_) {
+        hashTable_ = std::make_unique<THashTable>();
+        cache_.assign(kCacheSize, kEmptyCacheEntry);
+    }
     THashTable& table = *hashTable_;
     std::uint32_t* const cache = cache_.data();
     ResetTable();
@@ -218,8 +224,6 @@ void TLZWEncoder::EncodePixels() {
     };
     WalkRemainingPixels(codeRun);
     EmitCode(prefix);
-    hashTable_.reset();
-    cache_.clear();
 }
 
 // LZW coder with a choice of strings
@@ -426,16 +430,15 @@ void TLzwParseEncoder::EncodePixels() {
 
 void TShortestLzwCoding::EncodeFrame(std::ostream& stream, int width, int height, bool interlaced, int bitsPerPixel,
                                      int colorCount, const std::uint8_t* pixels) {
-    TLZWEncoder plain;
     {
         StringSink sink(shortest_);
         std::ostream out(&sink);
-        plain.EncodeFrame(out, width, height, interlaced, bitsPerPixel, colorCount, pixels);
+        plain_.EncodeFrame(out, width, height, interlaced, bitsPerPixel, colorCount, pixels);
     }
     const std::int64_t count = std::int64_t(width) * height;
     const bool lookahead = count >= kFewestLookaheadPixels && count <= kMostLookaheadPixels &&
                            !LooksDithered(pixels, std::size_t(count));
-    for (TLzwParseEncoder* coder : {lookahead ? &lookahead_ : nullptr, plain.RestartedTable() ? &clearWherePays_ : nullptr}) {
+    for (TLzwParseEncoder* coder : {lookahead ? &lookahead_ : nullptr, plain_.RestartedTable() ? &clearWherePays_ : nullptr}) {
         if (!coder) continue;
         StringSink sink(other_);
         std::ostream out(&sink);

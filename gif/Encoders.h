@@ -47,7 +47,9 @@ class THashTable {
 public:
     static constexpr std::uint32_t kSize = 8009;
 
-    THashTable() : slots_(kSize) { Clear(); }
+    THashTable() : slots_(kSize, kEmpty) { filled_.reserve(4096); }
+    // Empties the slots taken since the last Clear: a small frame's table is cleared in
+    // a few stores, not 32 KiB.
     void Clear();
     // The code stored for the key, or -1.
     int FindCode(std::uint32_t key) const;
@@ -78,10 +80,12 @@ public:
     }
     void StoreAt(const Probe& probe, std::uint32_t key, int code) {
         const std::uint32_t entry = (key << 12) | (std::uint32_t(code) & 0xFFF);
-        if (probe.freeSlot)
+        if (probe.freeSlot) {
             *probe.freeSlot = entry;
-        else
+            filled_.push_back(std::uint16_t(probe.freeSlot - slots_.data()));
+        } else {
             overflow_.push_back(entry);
+        }
     }
 
 private:
@@ -90,6 +94,7 @@ private:
     Probe FindOnCycle(std::uint32_t h, std::uint32_t key);
 
     std::vector<std::uint32_t> slots_;
+    std::vector<std::uint16_t> filled_;  // the slots taken, to empty on a Clear
     // Entries whose probe cycle holds no empty slot; searched after the cycle.
     std::vector<std::uint32_t> overflow_;
 };
@@ -280,6 +285,7 @@ public:
                      const std::uint8_t* pixels);
 
 private:
+    TLZWEncoder plain_;
     LzwStringSlots table_;
     TLzwParseEncoder lookahead_{table_, {.lookahead = true}};
     TLzwParseEncoder clearWherePays_{table_, {.clearWherePays = true}};
