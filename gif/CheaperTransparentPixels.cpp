@@ -208,6 +208,9 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
     std::vector<std::uint8_t> either, original, alternative, picks;
     LzwLongestStrings longestStrings;
     std::vector<std::uint32_t> toChange;
+    std::optional<IndexOfColor> indexOf;
+    const TGIFColorMap* indexedTable = nullptr;
+    int indexedTransparent = -1;
     for (int k = first; k < end; ++k) {
         TGIFSubImage& frame = frames[k];
         if (frame.IsEmpty()) continue;
@@ -220,7 +223,12 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
         const bool choose = transparent && !frame.Interlaced() && right - frame.Left() == frame.Width() &&
                             bottom - frame.Top() == frame.Height();
         if (choose) {
-            const IndexOfColor indexOf(table, t);
+            // Frames of one table share its lookup.
+            if (!indexOf || indexedTable != &table || indexedTransparent != t) {
+                indexOf.emplace(table, t);
+                indexedTable = &table;
+                indexedTransparent = t;
+            }
             const int bits = frame.ColorMap().Count() > 0 ? frame.FrameBits() : imageBits;
             const int w = frame.Width();
             // What every pixel may be instead: a transparent one the colour under it.
@@ -231,7 +239,7 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
                 const std::uint32_t* shown = screen.Row(frame.Top() + y).data() + frame.Left();
                 std::uint8_t* instead = either.data() + at;
                 for (int x = 0; x < w; ++x) {
-                    const int below = row[x] == t && shown[x] != kUnknownColor ? indexOf(shown[x]) : -1;
+                    const int below = row[x] == t && shown[x] != kUnknownColor ? (*indexOf)(shown[x]) : -1;
                     instead[x] = below >= 0 ? std::uint8_t(below) : row[x];
                 }
             }
