@@ -6,6 +6,7 @@ namespace gif {
 
 void LzwStringSlots::Start(int bits) {
     const int width = std::clamp(bits, 2, 8);
+    if (slots_.empty()) slots_.assign(kSlots, 0);
     Reset();
     pixelMask_ = (1u << width) - 1;
     firstFree_ = (1 << width) + 2;

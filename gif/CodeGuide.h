@@ -15,8 +15,8 @@ namespace gif {
 // were filled.
 class LzwStringSlots {
 public:
-    LzwStringSlots() : slots_(kSlots, 0) {}
     // Starts an empty table for codes of `bits` bits per pixel (2 to 8, as the coder does).
+    // The slots are taken at the first start: a table never started costs nothing.
     void Start(int bits);
     // The code of the string prefix + pixel; 0 where the table holds none (no string's code is 0).
     // A pixel beyond the bits (a frame the coder will refuse) reads some other string.
