@@ -132,19 +132,6 @@ constexpr Way kWays[] = {
 };
 constexpr std::size_t kWayCount = std::size(kWays);
 
-// Dithered frames: where one pixel in this many or more differs from the one before
-// it, in the picture the frame leaves on screen. Their transparent pixels go where the
-// longest strings the table holds lead; the ways above, which look one pixel ahead,
-// code them in 1-3 % more codes. Frames of flat areas (LCD screens without dithering:
-// under one in five) are the other way round.
-constexpr std::size_t kDitheredBreaks = 4;
-
-bool LooksDithered(std::span<const std::uint8_t> shown) {
-    std::size_t breaks = 0;
-    for (std::size_t i = 1; i < shown.size(); ++i) breaks += shown[i] != shown[i - 1];
-    return breaks * kDitheredBreaks >= shown.size();
-}
-
 // Draws the frame on the screen as it shows, then leaves the screen as its disposal asks.
 void Show(TScreenReplay& screen, const TGIFSubImage& frame) {
     if (frame.IsEmpty()) return;
@@ -243,7 +230,10 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
                     instead[x] = below >= 0 ? std::uint8_t(below) : row[x];
                 }
             }
-            // Dithered frames: the first way settles the ties of the longest strings.
+            // Dithered frames (judged on the picture the frame leaves): the longest strings
+            // the table holds code them in 1-3 % fewer codes than the ways, which look one
+            // pixel ahead; flat screens the other way round. The first way settles the
+            // ties of the longest strings.
             const bool dithered = LooksDithered(either);
             if (dithered) original.assign(frame.Data().begin(), frame.Data().end());
             const long codes = ChooseByWays(ways, frame, either, t, bits, dithered, toChange);

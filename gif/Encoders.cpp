@@ -6,6 +6,7 @@
 
 #include "gif/ByteIO.h"
 #include "gif/GIFException.h"
+#include "gif/PixelScan.h"
 
 namespace gif {
 
@@ -239,19 +240,12 @@ constexpr std::size_t kLookahead = 8;
 // few to gain a byte.
 constexpr std::int64_t kMostLookaheadPixels = 16384;
 constexpr std::int64_t kFewestLookaheadPixels = 256;
-// Nor dithered frames (one pixel in four or more differs from the one before it): their
-// strings are short, and looking ahead saves under 0.1 % of them.
-constexpr std::size_t kDitheredBreaks = 4;
+// Nor dithered frames (LooksDithered): their strings are short, and looking ahead
+// saves under 0.1 % of them.
 // How many pixels ahead a clear code is tried out against a full table going on, and
 // how many the full table then serves before it is tried again. Dithered recordings:
 // 0.2 % smaller than keeping the table to the frame's end or never.
 constexpr std::size_t kClearStretch = 8192;
-
-bool LooksDithered(const std::uint8_t* pixels, std::size_t count) {
-    std::size_t breaks = 0;
-    for (std::size_t i = 1; i < count; ++i) breaks += pixels[i] != pixels[i - 1];
-    return breaks * kDitheredBreaks >= count;
-}
 
 // A stream that appends to a string it is lent, so that the string's room is reused.
 class StringSink : public std::streambuf {
@@ -438,7 +432,7 @@ void TShortestLzwCoding::EncodeFrame(std::ostream& stream, int width, int height
     }
     const std::int64_t count = std::int64_t(width) * height;
     const bool lookahead = count >= kFewestLookaheadPixels && count <= kMostLookaheadPixels &&
-                           !LooksDithered(pixels, std::size_t(count));
+                           !LooksDithered({pixels, std::size_t(count)});
     for (TLzwParseEncoder* coder : {lookahead ? &lookahead_ : nullptr, plain_.RestartedTable() ? &clearWherePays_ : nullptr}) {
         if (!coder) continue;
         StringSink sink(other_);

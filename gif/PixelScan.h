@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "gif/GIFImage.h"
 
@@ -52,6 +53,14 @@ inline bool ContainsByte(const std::uint8_t* bytes, std::size_t n, std::uint8_t 
 // Whether any pixel of the frame holds `index`.
 inline bool UsesIndex(const TGIFSubImage& frame, int index) {
     return index >= 0 && index <= 255 && ContainsByte(frame.Data().data(), frame.DataSize(), std::uint8_t(index));
+}
+
+// Whether pixels change value as often as dithering makes them: at one pixel in four
+// or more. LCD screens without dithering change at under one in five.
+inline bool LooksDithered(std::span<const std::uint8_t> pixels) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 1; i < pixels.size(); ++i) breaks += pixels[i] != pixels[i - 1];
+    return breaks * 4 >= pixels.size();
 }
 
 }  // namespace gif
