@@ -162,6 +162,8 @@ protected:
         principal.Show();
     }
     ~CaptureWorkflow() override {
+        // The forms hold the services below, which go before the base's members.
+        app.DestroyForms();
         ui::SetMessageHook({});
         std::error_code ignored;
         fs::remove_all(folder, ignored);

@@ -494,9 +494,10 @@ TEST_F(MainWindow, CounterWindowIsATinyHiddenTopmostPanel) {
 
 // Detection on activation, against the LCD stand-in.
 TEST(Activation, EachActivationDetectsTheStandInsModel) {
-    ui::Application app("LumigrabActivationTest");
+    // Before the application: its forms write the settings when it goes.
     app::SystemWindowsList windows;
     core::MemorySettingsStore settings;
+    ui::Application app("LumigrabActivationTest");
     auto& principal = app.CreateForm<app::TF_Principal>(windows, settings);
     int activations = 0;
     app.onActivate = [&] {

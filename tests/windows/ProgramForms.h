@@ -20,10 +20,14 @@ struct ProgramForms {
         principal.SetAboutBox(&about);
         principal.SetCounterWindow(&counter);
     }
+    // The forms' exit handler writes the settings, so it runs while they exist,
+    // as the program's own entry does before its stores go.
+    ~ProgramForms() { app.DestroyForms(); }
 
-    ui::Application app;
+    // Declared before the application: its destructor must not outlive them.
     FakeWindowsList windows;
     core::MemorySettingsStore settings;
+    ui::Application app;
     app::TF_Principal& principal = app.CreateForm<app::TF_Principal>(windows, settings);
     app::TF_Contador& counter = app.CreateForm<app::TF_Contador>();
     app::TF_About& about = app.CreateForm<app::TF_About>(principal.Handle());
