@@ -27,8 +27,6 @@
 #include <string>
 #include <vector>
 
-#include <algorithm>
-
 #include "app/CaptureWorkflow.h"
 #include "app/Grabber.h"
 #include "core/LcdGeometry.h"

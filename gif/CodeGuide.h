@@ -9,7 +9,7 @@
 
 namespace gif {
 
-// The coder's string table, hashed into 8192 slots of (string key << 12) | code: 32 KiB
+// The coder's string table, hashed into 16384 slots of (string key << 12) | code: 64 KiB
 // that stay in the cache, where a slot for every prefix code and pixel value spans
 // megabytes and misses it on almost every pixel. A reset only empties the slots that
 // were filled.

@@ -193,8 +193,9 @@ TEST_F(MainWindow, ControlsLieInsideTheirParentsAndClearOfEachOther) {
                         b.top + b.height <= client.bottom + slack)
                 << child.Name() << " sticks out of " << parent.Name();
             for (std::size_t j = i + 1; j < children.size(); ++j) {
-                if (!MeantToOverlap(child, *children[j]))
+                if (!MeantToOverlap(child, *children[j])) {
                     EXPECT_FALSE(Intersect(b, children[j]->GetBounds())) << child.Name() << " and " << children[j]->Name();
+                }
             }
         }
     }
