@@ -36,17 +36,13 @@ void LzwCodeGuide::Add(std::uint8_t pixel) {
         return;
     }
     const int code = table_.Add(current_, pixel);
-    std::vector<std::uint16_t>& run = runCodes_[pixel];
-    if (runValue_ == pixel && runLength_ == int(run.size()) + 1) {
-        if (run.empty()) runValues_.push_back(pixel);
-        run.push_back(std::uint16_t(code));
-    }
+    // The current string tells whether it is the longest run of the pixel held so far.
+    if (runValue_ == pixel && runLength_ == int(runs_.Of(pixel).size()) + 1) runs_.Append(pixel, code);
 }
 
 void LzwCodeGuide::Reset() {
     table_.Reset();
-    for (std::uint8_t value : runValues_) runCodes_[value].clear();
-    runValues_.clear();
+    runs_.Forget();
 }
 
 long LzwLongestStrings::Choose(int bits, std::span<const std::uint8_t> preferred, std::span<const std::uint8_t> other,

@@ -28,6 +28,18 @@ public:
             if ((slot >> 12) == key) return int(slot & 0xFFF);
         }
     }
+    // Follows `code`, the string of pixels[at, at + length), as far as the table holds
+    // strings of the pixels after it, up to `count`; returns the length reached.
+    std::size_t Extend(const std::uint8_t* pixels, std::size_t count, std::size_t at, int& code,
+                       std::size_t length) const {
+        while (at + length < count) {
+            const int longer = Find(code, pixels[at + length]);
+            if (longer == 0) break;
+            code = longer;
+            ++length;
+        }
+        return length;
+    }
     // Whether the coder starts a new table instead of adding the next string.
     bool Full() const { return next_ >= 4095; }
     int NextCode() const { return next_; }
@@ -70,6 +82,35 @@ private:
     int next_ = 6;
 };
 
+// For every value v, the codes of the strings v v, v v v, ... a string table holds, so
+// that a run of one value is matched at once.
+class LzwRunCodes {
+public:
+    // Notes `added`, the code the table gave prefix + pixel, where the prefix is the
+    // longest run of `pixel` it held (or the pixel alone).
+    void Note(int prefix, std::uint8_t pixel, int added) {
+        const std::vector<std::uint16_t>& run = codes_[pixel];
+        if (prefix == (run.empty() ? int(pixel) : int(run.back()))) Append(pixel, added);
+    }
+    // Adds `code` as the next longer run of `value`.
+    void Append(std::uint8_t value, int code) {
+        std::vector<std::uint16_t>& run = codes_[value];
+        if (run.empty()) values_.push_back(value);
+        run.push_back(std::uint16_t(code));
+    }
+    // The codes of value value, value value value, ...
+    const std::vector<std::uint16_t>& Of(std::uint8_t value) const { return codes_[value]; }
+    // For a table started anew.
+    void Forget() {
+        for (const std::uint8_t value : values_) codes_[value].clear();
+        values_.clear();
+    }
+
+private:
+    std::array<std::vector<std::uint16_t>, 256> codes_;
+    std::vector<std::uint8_t> values_;  // the values with run codes, to empty on a reset
+};
+
 class LzwCodeGuide {
 public:
     // Starts a frame coded with `bits` bits per pixel (at least 2, as the coder does).
@@ -95,12 +136,12 @@ public:
     // those Choose would all answer with `value`, whatever the other choice.
     int RoomFor(std::uint8_t value) const {
         if (runValue_ != value) return 0;
-        return int(runCodes_[value].size()) + 1 - runLength_;
+        return int(runs_.Of(value).size()) + 1 - runLength_;
     }
     // Feeds n pixels of the current string's value; n must not pass RoomFor.
     void ExtendRun(int n) {
         runLength_ += n;
-        current_ = runCodes_[std::size_t(runValue_)][std::size_t(runLength_ - 2)];
+        current_ = runs_.Of(std::uint8_t(runValue_))[std::size_t(runLength_ - 2)];
     }
 
     // Data codes the coder would have written so far (clear and end codes aside).
@@ -128,9 +169,7 @@ private:
     void Reset();
 
     LzwStringSlots table_;
-    // For every value v, the codes of the strings v v, v v v, ... that the table holds.
-    std::array<std::vector<std::uint16_t>, 256> runCodes_;
-    std::vector<std::uint8_t> runValues_;  // the values with run codes, to empty on a reset
+    LzwRunCodes runs_;
     int current_ = -1;
     int last_ = -1;
     // The current string is runLength_ pixels of runValue_, or runValue_ is -1.

@@ -277,23 +277,11 @@ void TLzwParseEncoder::ResetTable() {
     clearFlag_ = true;
     EmitCode(clearCode_);
     table_.Reset();
-    ForgetRuns();
+    runs_.Forget();
     longestString_ = 1;
 }
 
-void TLzwParseEncoder::ForgetRuns() {
-    for (const std::uint8_t value : runValues_) runCodes_[value].clear();
-    runValues_.clear();
-}
-
-void TLzwParseEncoder::AddString(int code, std::uint8_t pixel) {
-    const int added = table_.Add(code, pixel);
-    std::vector<std::uint16_t>& run = runCodes_[pixel];
-    if (code == (run.empty() ? int(pixel) : int(run.back()))) {
-        if (run.empty()) runValues_.push_back(pixel);
-        run.push_back(std::uint16_t(added));
-    }
-}
+void TLzwParseEncoder::AddString(int code, std::uint8_t pixel) { runs_.Note(code, pixel, table_.Add(code, pixel)); }
 
 std::size_t TLzwParseEncoder::Match(std::size_t at, int& code, std::size_t length) const {
     const std::size_t count = std::size_t(width_) * std::size_t(height_);
@@ -301,18 +289,12 @@ std::size_t TLzwParseEncoder::Match(std::size_t at, int& code, std::size_t lengt
         code = data_[at];
         length = 1;
         // A run of one value takes the longest run the table holds at once.
-        const std::vector<std::uint16_t>& run = runCodes_[data_[at]];
+        const std::vector<std::uint16_t>& run = runs_.Of(data_[at]);
         const std::size_t most = std::min(count - at, run.size() + 1);
         while (length < most && data_[at + length] == data_[at]) ++length;
         if (length > 1) code = run[length - 2];
     }
-    while (at + length < count) {
-        const int longer = table_.Find(code, data_[at + length]);
-        if (longer == 0) break;
-        code = longer;
-        ++length;
-    }
-    return length;
+    return table_.Extend(data_, count, at, code, length);
 }
 
 bool TLzwParseEncoder::ClearPays(std::size_t at) {
@@ -332,13 +314,7 @@ bool TLzwParseEncoder::ClearPays(std::size_t at) {
     int width = initialCodeWidth_;
     for (std::size_t p = at; p < end && clearBits < keepBits;) {
         int code = data_[p];
-        std::size_t length = 1;
-        while (p + length < count) {
-            const int longer = fresh_.Find(code, data_[p + length]);
-            if (longer == 0) break;
-            code = longer;
-            ++length;
-        }
+        const std::size_t length = fresh_.Extend(data_, count, p, code, 1);
         clearBits += std::size_t(width);
         if (fresh_.NextCode() > (1 << width) - 1 && width < 12) ++width;
         if (p + length < count && !fresh_.Full() && fresh_.Find(code, data_[p + length]) == 0)
@@ -367,7 +343,6 @@ void TLzwParseEncoder::EncodePixels() {
     for (std::size_t i = 0; i < count; ++i)
         if (data_[i] >= colorCount_) CheckPixel(data_[i]);
     table_.Start(bitsPerPixel_);
-    ForgetRuns();
     ResetTable();
     // The string matched from where the next string starts, when looking ahead found it:
     // until the table starts again it only grows, so the match goes on from where it stopped.

@@ -260,13 +260,10 @@ private:
     bool ClearPays(std::size_t at);
     // Adds the string code + pixel, and notes it where it is a run of one value.
     void AddString(int code, std::uint8_t pixel);
-    void ForgetRuns();
 
     LzwStringSlots& table_;
-    // For every value v, the codes of the strings v v, v v v, ... in the table, so that a
-    // match takes a run in at once (the plain screens of LCD recordings are mostly runs).
-    std::array<std::vector<std::uint16_t>, 256> runCodes_;
-    std::vector<std::uint8_t> runValues_;  // the values with run codes, to forget on a reset
+    // A match takes a run in at once: the plain screens of LCD recordings are mostly runs.
+    LzwRunCodes runs_;
     LzwStringSlots fresh_;  // a table started anew, to try out a clear code
     std::size_t nextCheck_ = 0;  // where ClearPays is asked again
     Choices choices_;
