@@ -191,10 +191,8 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
     const int width = image.Width(), height = image.Height();
     TGIFImageList& frames = image.Images();
     const int imageBits = image.ImageBits();
-    std::array<GuidedPixels, kWayCount> ways;
-    std::vector<std::uint8_t> either, original, alternative, picks;
-    LzwLongestStrings longestStrings;
-    std::vector<std::uint32_t> toChange;
+    TTransparentPixelChooser chooser;
+    std::vector<std::uint8_t> either;
     std::optional<IndexOfColor> indexOf;
     const TGIFColorMap* indexedTable = nullptr;
     int indexedTransparent = -1;
@@ -230,23 +228,7 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
                     instead[x] = below >= 0 ? std::uint8_t(below) : row[x];
                 }
             }
-            // Dithered frames (judged on the picture the frame leaves): the longest strings
-            // the table holds code them in 1-3 % fewer codes than the ways, which look one
-            // pixel ahead; flat screens the other way round. The first way settles the
-            // ties of the longest strings.
-            const bool dithered = LooksDithered(either);
-            if (dithered) original.assign(frame.Data().begin(), frame.Data().end());
-            const long codes = ChooseByWays(ways, frame, either, t, bits, dithered, toChange);
-            if (dithered) {
-                // What each pixel may be instead of the first way's pick.
-                const std::span<const std::uint8_t> chosen = frame.Data();
-                alternative.resize(either.size());
-                for (std::size_t i = 0; i < either.size(); ++i)
-                    alternative[i] = chosen[i] == original[i] ? either[i] : original[i];
-                picks.resize(frame.DataSize());
-                if (longestStrings.Choose(bits, frame.Data(), alternative, picks) < codes)
-                    std::copy(picks.begin(), picks.end(), frame.Data().begin());
-            }
+            chooser.Choose(frame, either, t, bits);
         }
         screen.Draw(frame, keys, t);
         screen.Dispose(frame);
@@ -254,6 +236,37 @@ void ChooseForFrames(TGIFImage& image, TScreenReplay& screen, int first, int end
 }
 
 }  // namespace
+
+struct TTransparentPixelChooser::Work {
+    std::array<GuidedPixels, kWayCount> ways;
+    std::vector<std::uint8_t> original, alternative, picks;
+    LzwLongestStrings longestStrings;
+    std::vector<std::uint32_t> toChange;
+};
+
+TTransparentPixelChooser::TTransparentPixelChooser() : work_(std::make_unique<Work>()) {}
+TTransparentPixelChooser::~TTransparentPixelChooser() = default;
+
+void TTransparentPixelChooser::Choose(TGIFSubImage& frame, std::span<const std::uint8_t> either, int t, int bits) {
+    Work& w = *work_;
+    // Dithered frames (judged on the picture the frame leaves): the longest strings
+    // the table holds code them in 1-3 % fewer codes than the ways, which look one
+    // pixel ahead; flat screens the other way round. The first way settles the
+    // ties of the longest strings.
+    const bool dithered = LooksDithered(either);
+    if (dithered) w.original.assign(frame.Data().begin(), frame.Data().end());
+    const long codes = ChooseByWays(w.ways, frame, either, t, bits, dithered, w.toChange);
+    if (dithered) {
+        // What each pixel may be instead of the first way's pick.
+        const std::span<const std::uint8_t> chosen = frame.Data();
+        w.alternative.resize(either.size());
+        for (std::size_t i = 0; i < either.size(); ++i)
+            w.alternative[i] = chosen[i] == w.original[i] ? either[i] : w.original[i];
+        w.picks.resize(frame.DataSize());
+        if (w.longestStrings.Choose(bits, frame.Data(), w.alternative, w.picks) < codes)
+            std::copy(w.picks.begin(), w.picks.end(), frame.Data().begin());
+    }
+}
 
 void ChooseCheaperTransparentPixels(TGIFImage& image) {
     ChooseCheaperTransparentPixels(image, CutInTwoByPixels(image.Images(), kPixelsWorthASecondThread));

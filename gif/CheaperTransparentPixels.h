@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <span>
+
 namespace gif {
 
 class TGIFImage;
+class TGIFSubImage;
 
 // A transparent pixel over a colour the frame's table also holds can be written as
 // either; picks, pixel by pixel, what the coder stores more cheaply. Follows the screen
@@ -12,5 +17,21 @@ void ChooseCheaperTransparentPixels(TGIFImage& image);
 // The same with the second run starting at frame `secondRun` (the frame count: one
 // run). Choices never change what a frame shows, so the result is the same for every cut.
 void ChooseCheaperTransparentPixels(TGIFImage& image, int secondRun);
+
+// The choice for one frame, for callers that know what is under it. Keeps its working
+// memory from frame to frame.
+class TTransparentPixelChooser {
+public:
+    TTransparentPixelChooser();
+    ~TTransparentPixelChooser();
+    // `either` holds, for every pixel of the frame, what it may be instead: the colour
+    // under a transparent pixel (its index), else the pixel itself. `t` is the frame's
+    // transparent index, `bits` the colour bits it is coded with.
+    void Choose(TGIFSubImage& frame, std::span<const std::uint8_t> either, int t, int bits);
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
 
 }  // namespace gif

@@ -3,17 +3,13 @@
 // SortTablesByUse; UnifyColorTables runs before).
 #include "gif/CheaperTransparentPixels.h"
 #include "gif/CodeSize.h"
+#include "gif/CompactSteps.h"
 #include "gif/GIFImage.h"
 #include "gif/PixelScan.h"
 #include "gif/Progress.h"
 
 namespace gif {
 
-namespace {
-
-// A frame that shows nothing hands the time it stays on screen to the frame before it.
-// Returns whether all of it went; what would pass the largest delay a file holds stays
-// with the frame, which is then kept.
 bool HandOnDelay(TGIFImageList& frames, int index) {
     TGIFGraphicControlExtension* own = frames[index].GraphicControlExtension();
     const int delay = own ? own->Delay() : 0;
@@ -29,6 +25,8 @@ bool HandOnDelay(TGIFImageList& frames, int index) {
     own->SetDelay(std::uint16_t(total - TGIFGraphicControlExtension::kMaxDelay));
     return false;
 }
+
+namespace {
 
 bool IsNeedlessControl(const TGIFGraphicControlExtension& control, bool singleFrame) {
     return (control.Delay() == 0 || singleFrame) && !control.Transparent() && !control.UserInput() &&

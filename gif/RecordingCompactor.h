@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/Color.h"
+#include "gif/CheaperTransparentPixels.h"
+
+namespace gif {
+
+class TGIFImage;
+class TGIFSubImage;
+
+// CompactRecording done frame by frame while a recording is made, so that little is
+// left for its end: each frame, as it comes, is made transparent where it repeats the
+// frame before, cut to what changed and has its transparent pixels chosen. Finish()
+// then leaves the image exactly as CompactRecording leaves the whole recording.
+//
+// Frames are held meanwhile in a table of the colours seen so far, with its last entry
+// as the transparent one; the final table is only known at the end (sorted by use).
+// A recording this cannot follow (frames with tables of their own that differ, a
+// transparent or differently placed frame, all 256 colours in use) is given back as
+// it was recorded, and Finish() compacts it as a whole.
+class TRecordingCompactor {
+public:
+    // The image must not have frames yet; frames are only appended until Finish().
+    explicit TRecordingCompactor(TGIFImage& image);
+
+    // Compacts the frames appended since the last call.
+    void FrameAdded();
+    // What CompactRecording does to the whole recording.
+    void Finish();
+
+    // Whether frames are still compacted as they come (for tests and benchmarks).
+    bool Following() const { return following_; }
+
+private:
+    static constexpr std::uint8_t kTransparent = 255;
+    static constexpr int kUnseen = -1;
+
+    bool Fits(const TGIFSubImage& frame) const;
+    // Into the colours seen so far; false when they would not fit.
+    bool TakeColors(TGIFSubImage& frame);
+    void Compact(TGIFSubImage& frame, int index);
+    // Masks `frame` against previous_; false when no pixel repeats.
+    bool Mask(TGIFSubImage& frame);
+    // What every pixel of the frame may be instead: the colour of the picture before
+    // it under a transparent pixel.
+    void Either(const TGIFSubImage& frame, std::span<const std::uint8_t> before, int pictureWidth);
+    // Chooses the frame's transparent pixels, coded with `bits`; either_ is ready.
+    void Choose(TGIFSubImage& frame, int bits);
+    void ShowSeenColors();
+    // Puts every compacted frame back as it was recorded and stops following.
+    void GiveBack();
+    // Redoes the choices made with other colour bits than the final ones.
+    void RechooseFrames(int bits);
+    void InstallFinalTable();
+
+    TGIFImage& image_;
+    bool following_ = true;
+    int done_ = 0;
+    int width_ = 0, height_ = 0;           // of every frame
+    std::vector<gfx::Rgb> recordedTable_;  // the frames' own table, as recorded
+    bool recordedSorted_ = false;
+    std::array<int, 256> seenIndexOf_;     // recorded index -> index among the colours seen
+    std::vector<std::uint8_t> recordedIndexOf_;
+    std::vector<std::int64_t> counts_;     // pixels of each seen colour, as recorded
+    bool anyMasked_ = false;
+    std::vector<std::uint8_t> previous_, current_;  // the last frame's picture, as recorded
+    std::vector<std::uint8_t> either_;
+    // Per frame: the colour bits its pixels were chosen with (0: not chosen), and
+    // whether cutting left nothing visible.
+    std::vector<std::uint8_t> chosenBits_;
+    std::vector<bool> emptied_;
+    TTransparentPixelChooser chooser_;
+};
+
+}  // namespace gif
