@@ -296,7 +296,7 @@ bool CaptureWorkflow::CapturaImagens() {
     counter.Hide();
     if (run.image) {
         result = true;
-        CompactCapture(*run.image);
+        CompactCapture(run);
         w_.ImageGIF.SetPosition(w_.IM_original.Left(), w_.IM_original.Top());
         auto copy = std::make_unique<gif::TGIFImage>();
         copy->GifCopy(std::move(*run.image));

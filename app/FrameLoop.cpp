@@ -100,6 +100,8 @@ bool IsAnimation(CaptureType type) { return type == CaptureType::Animation || ty
 FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper) {
     FrameLoopResult result;
     auto image = std::make_unique<gif::TGIFImage>(hooks.reduction);
+    // Most of the compaction is done while the recording goes on, so its end is quick.
+    auto compactor = IsAnimation(hooks.captureType()) ? std::make_unique<gif::TRecordingCompactor>(*image) : nullptr;
     gfx::Bitmap working;
     bool success = true;
     int frame = 0;
@@ -142,10 +144,9 @@ FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper) {
         if (hooks.captureType() == CaptureType::Animation) hooks.wait(hooks.captureInterval());
         if (hooks.captureType() == CaptureType::StillImage) {
             image->Assign(working);
-        } else if (realTime) {
-            gif::AddCapturedFrame(*image, working, false, realTime->PeriodMs());
         } else {
-            gif::AddCapturedFrame(*image, working, false, hooks.gifInterval());
+            gif::AddCapturedFrame(*image, working, false, realTime ? realTime->PeriodMs() : hooks.gifInterval());
+            if (compactor) compactor->FrameAdded();
         }
     } while (IsAnimation(hooks.captureType()) && frame < hooks.frameLimit && hooks.recordingWanted() && success);
     result.frames = frame;
@@ -157,10 +158,18 @@ FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper) {
     }
     result.grabFailed = !success;
     // Stopped before the first frame was grabbed: nothing to show.
-    if (success && !image->IsEmpty()) result.image = std::move(image);
+    if (success && !image->IsEmpty()) {
+        result.image = std::move(image);
+        result.compactor = std::move(compactor);
+    }
     return result;
 }
 
-void CompactCapture(gif::TGIFImage& image) { gif::CompactRecording(image); }
+void CompactCapture(FrameLoopResult& run) {
+    if (run.compactor)
+        run.compactor->Finish();
+    else
+        gif::CompactRecording(*run.image);
+}
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "core/Configurations.h"
 #include "gfx/Bitmap.h"
 #include "gif/GIFImage.h"
+#include "gif/RecordingCompactor.h"
 
 namespace app {
 
@@ -47,6 +48,8 @@ struct FrameLoopResult {
     // Null when nothing was recorded: the still image or the first frame could not
     // be grabbed, or the run stopped before.
     std::unique_ptr<gif::TGIFImage> image;
+    // An animation's frames, compacted as they came; CompactCapture finishes.
+    std::unique_ptr<gif::TRecordingCompactor> compactor;
     bool grabFailed = false;              // with nothing recorded: the warning about the emulator's view is due
     std::optional<core::GrabLoss> lost;   // a grab failed while recording: the frames so far are the image
     int frames = 0;                       // grab attempts
@@ -57,7 +60,7 @@ struct FrameLoopResult {
 FrameLoopResult RunFrameLoop(const FrameLoopHooks& hooks, Beeper& beeper);
 
 // One global colour table, then unchanged pixels made transparent and frames cropped.
-void CompactCapture(gif::TGIFImage& image);
+void CompactCapture(FrameLoopResult& run);
 
 // Waits about `ms` milliseconds while handling the program's messages; see
 // core::WaitEndRule for when exactly it ends.

@@ -1,7 +1,8 @@
 // The end of a long recording as the program runs it, without the screen: the frames
-// an LCD recording gives, imported with Jarvis, Judice and Ninke diffusion in greys,
-// then compact, copy for the view, draw its first picture, free the recording, write
-// the file to memory and to disk. Each step's wall time, in milliseconds.
+// an LCD recording gives, imported with Jarvis, Judice and Ninke diffusion in greys and
+// compacted as they come; then the compaction's end, the copy for the view, its first
+// picture, freeing the recording, writing the file to memory and to disk. Each step's
+// wall time, in milliseconds, and what compacting cost while the recording was made.
 //
 //   end_of_recording_bench.exe [frames [width height]]
 //
@@ -20,6 +21,7 @@
 #include "bench/WindowsClock.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
+#include "gif/RecordingCompactor.h"
 #include "gif/Renderer.h"
 #include "testsupport/LcdRecording.h"
 #include "ui/FileSystem.h"
@@ -56,19 +58,24 @@ int main(int argc, char** argv) {
 
     auto image = std::make_unique<gif::TGIFImage>(gif::ReductionSettings{
         gif::ReductionMethod::GrayShades, gif::DitherKind::JarvisJudiceNinkeDiffusion, gif::DefaultReduction.paletteBits});
+    gif::TRecordingCompactor compactor(*image);
     testpictures::LcdRecording recording(width, height);
     const double recordStart = NowMs();
+    double compactingMs = 0, compactingCpuMs = 0;
     for (int i = 0; i < frames; ++i) {
         gfx::Bitmap grab = recording.Next();
         gif::AddCapturedFrame(*image, grab, false, 100);
+        const double start = NowMs(), startCpu = ProcessCpuMs();
+        compactor.FrameAdded();
+        compactingMs += NowMs() - start;
+        compactingCpuMs += ProcessCpuMs() - startCpu;
     }
-    std::printf("%d frames %dx%d recorded in %.0f ms; the end of the recording:\n", frames, width, height,
-                NowMs() - recordStart);
+    std::printf("%d frames %dx%d recorded in %.0f ms, compacted as they came in %.0f ms (CPU %.0f ms: %.2f ms a "
+                "frame); the end of the recording:\n",
+                frames, width, height, NowMs() - recordStart, compactingMs, compactingCpuMs, compactingMs / frames);
 
     Steps steps;
-    image->UnifyColorTables();
-    steps.Mark("one table");
-    image->CompactFrames(gif::compact::TrimBorders | gif::compact::MaskUnchanged);
+    compactor.Finish();
     steps.Mark("compact");
     auto shown = std::make_unique<gif::TGIFImage>();
     shown->GifCopy(std::move(*image));
