@@ -18,6 +18,10 @@ namespace {
 // it, the count is no longer what a whole pass would find.
 constexpr std::int64_t kCountLimit = std::numeric_limits<std::int32_t>::max();
 
+void Replace(std::span<std::uint8_t> pixels, std::uint8_t from, std::uint8_t to) {
+    for (std::uint8_t& p : pixels) p = p == from ? to : p;
+}
+
 // Draws the frame's visible pixels into a picture of the whole screen.
 void DrawInto(std::vector<std::uint8_t>& picture, int pictureWidth, const TGIFSubImage& frame, int transparent) {
     const int w = frame.Width();
@@ -48,7 +52,7 @@ bool TRecordingCompactor::Fits(const TGIFSubImage& frame) const {
     return done_ == 0 || std::equal(table.begin(), table.end(), recordedTable_.begin(), recordedTable_.end());
 }
 
-bool TRecordingCompactor::TakeColors(TGIFSubImage& frame) {
+bool TRecordingCompactor::TakeColors(TGIFSubImage& frame, Translation& translation) {
     const ByteCounts counts = CountBytes(frame.Data());
     std::size_t newColors = 0;
     for (std::size_t v = 0; v < 256; ++v) {
@@ -63,7 +67,6 @@ bool TRecordingCompactor::TakeColors(TGIFSubImage& frame) {
     // The last entry stays free for transparency.
     if (counts_.size() + newColors > kTransparent) return false;
 
-    Translation translation{};
     for (std::size_t v = 0; v < 256; ++v) {
         if (counts[v] == 0) continue;
         if (seenIndexOf_[v] == kUnseen) {
@@ -83,7 +86,6 @@ bool TRecordingCompactor::TakeColors(TGIFSubImage& frame) {
         translation[v] = std::uint8_t(seenIndexOf_[v]);
         counts_[std::size_t(seenIndexOf_[v])] += counts[v];
     }
-    for (std::uint8_t& p : frame.Data()) p = translation[p];
     frame.ColorMap().Clear();
     if (newColors > 0) ShowSeenColors();
     return true;
@@ -112,23 +114,27 @@ void TRecordingCompactor::FrameAdded() {
             width_ = frame.Width();
             height_ = frame.Height();
         }
-        if (!TakeColors(frame)) {
+        Translation translation{};
+        if (!TakeColors(frame, translation)) {
             GiveBack();
             return;
         }
-        Compact(frame, done_);
+        Compact(frame, done_, translation);
         ++done_;
     }
 }
 
 bool TRecordingCompactor::Mask(TGIFSubImage& frame) {
-    std::uint8_t* f = frame.Data().data();
-    const std::uint8_t* g = previous_.data();
-    bool repeats = false;
-    for (std::size_t i = 0; i < frame.DataSize(); ++i) {
-        const bool same = f[i] == g[i];
+    // Apart, so that the loop runs on many pixels at once.
+    std::uint8_t* __restrict f = frame.Data().data();
+    const std::uint8_t* __restrict now = current_.data();
+    const std::uint8_t* __restrict before = previous_.data();
+    const std::size_t n = frame.DataSize();
+    std::uint8_t repeats = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t same = now[i] == before[i];
         repeats |= same;
-        f[i] = same ? kTransparent : f[i];
+        f[i] = same ? kTransparent : now[i];
     }
     if (!repeats) return false;
     TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
@@ -155,16 +161,21 @@ void TRecordingCompactor::Choose(TGIFSubImage& frame, int bits) {
     // the first value past the colours while they are chosen: within the bits, and the
     // choice is then the one the final table gets.
     const auto t = std::uint8_t(counts_.size());
-    std::replace(frame.Data().begin(), frame.Data().end(), kTransparent, t);
+    Replace(frame.Data(), kTransparent, t);
     chooser_.Choose(frame, either_, t, bits);
-    std::replace(frame.Data().begin(), frame.Data().end(), t, kTransparent);
+    Replace(frame.Data(), t, kTransparent);
 }
 
-void TRecordingCompactor::Compact(TGIFSubImage& frame, int index) {
-    current_.assign(frame.Data().begin(), frame.Data().end());
+void TRecordingCompactor::Compact(TGIFSubImage& frame, int index, const Translation& translation) {
+    // The picture in the colours seen; the frame gets it, masked where it repeats the one before.
+    current_.resize(frame.DataSize());
+    std::transform(frame.Data().begin(), frame.Data().end(), current_.begin(),
+                   [&](std::uint8_t p) { return translation[p]; });
     chosenBits_.push_back(0);
     emptied_.push_back(false);
-    if (index > 0 && Mask(frame)) {
+    const bool masked = index > 0 && Mask(frame);
+    if (!masked) std::copy(current_.begin(), current_.end(), frame.Data().begin());
+    if (masked) {
         anyMasked_ = true;
         emptied_.back() = !frame.TrimFrame();
         // The bits of the colours seen so far and the transparent entry; if the final

@@ -6,6 +6,7 @@
 
 #include "gfx/Color.h"
 #include "gif/CheaperTransparentPixels.h"
+#include "gif/FrameDeltas.h"
 
 namespace gif {
 
@@ -40,10 +41,12 @@ private:
     static constexpr int kUnseen = -1;
 
     bool Fits(const TGIFSubImage& frame) const;
-    // Into the colours seen so far; false when they would not fit.
-    bool TakeColors(TGIFSubImage& frame);
-    void Compact(TGIFSubImage& frame, int index);
-    // Masks `frame` against previous_; false when no pixel repeats.
+    // Counts the frame's colours into those seen so far and gives the translation of its
+    // pixels to them; false, with nothing changed, when they would not fit.
+    bool TakeColors(TGIFSubImage& frame, Translation& translation);
+    void Compact(TGIFSubImage& frame, int index, const Translation& translation);
+    // The frame becomes current_ with transparency where it repeats previous_; false
+    // when no pixel repeats.
     bool Mask(TGIFSubImage& frame);
     // What every pixel of the frame may be instead: the colour of the picture before
     // it under a transparent pixel.
