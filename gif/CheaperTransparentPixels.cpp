@@ -142,9 +142,9 @@ void Show(TScreenReplay& screen, const TGIFSubImage& frame) {
 // Chooses a frame's pixels by racing the ways (only the first where `firstOnly`): each
 // is followed row by row until it is clearly behind the best, and the cheapest is
 // kept. `either` holds what each pixel may be instead of what it is. Returns the codes
-// the chosen pixels take.
+// the chosen pixels take; `most` becomes the most any way took.
 long ChooseByWays(std::array<GuidedPixels, kWayCount>& ways, TGIFSubImage& frame, std::span<const std::uint8_t> either,
-                  int t, int bits, bool firstOnly, std::vector<std::uint32_t>& toChange) {
+                  int t, int bits, bool firstOnly, std::vector<std::uint32_t>& toChange, long& most) {
     const int w = frame.Width();
     std::size_t choices = 0;
     for (std::size_t i = 0; i < either.size(); ++i) choices += either[i] != frame.Data()[i];
@@ -155,6 +155,7 @@ long ChooseByWays(std::array<GuidedPixels, kWayCount>& ways, TGIFSubImage& frame
         going[v] = (!spread || kWays[v].whereSpread) && (v == 0 || !firstOnly);
         if (going[v]) ways[v].Start(bits, frame.DataSize());
     }
+    const std::array<bool, kWayCount> started = going;
     DistancesToChanges(frame.Data(), t, toChange);
     for (int y = 0; y < frame.Height(); ++y) {
         const std::size_t at = std::size_t(y) * std::size_t(w);
@@ -181,6 +182,9 @@ long ChooseByWays(std::array<GuidedPixels, kWayCount>& ways, TGIFSubImage& frame
     std::size_t best = 0;
     for (std::size_t v = 0; v < kWayCount; ++v)
         if (going[v] && (!going[best] || ways[v].Codes() < ways[best].Codes())) best = v;
+    most = 0;
+    for (std::size_t v = 0; v < kWayCount; ++v)
+        if (started[v]) most = std::max(most, ways[v].Codes());
     const auto& chosen = ways[best].Pixels();
     std::copy(chosen.begin(), chosen.end(), frame.Data().begin());
     return ways[best].Codes();
@@ -247,7 +251,7 @@ struct TTransparentPixelChooser::Work {
 TTransparentPixelChooser::TTransparentPixelChooser() : work_(std::make_unique<Work>()) {}
 TTransparentPixelChooser::~TTransparentPixelChooser() = default;
 
-void TTransparentPixelChooser::Choose(TGIFSubImage& frame, std::span<const std::uint8_t> either, int t, int bits) {
+long TTransparentPixelChooser::Choose(TGIFSubImage& frame, std::span<const std::uint8_t> either, int t, int bits) {
     Work& w = *work_;
     // Dithered frames (judged on the picture the frame leaves): the longest strings
     // the table holds code them in 1-3 % fewer codes than the ways, which look one
@@ -255,7 +259,8 @@ void TTransparentPixelChooser::Choose(TGIFSubImage& frame, std::span<const std::
     // ties of the longest strings.
     const bool dithered = LooksDithered(either);
     if (dithered) w.original.assign(frame.Data().begin(), frame.Data().end());
-    const long codes = ChooseByWays(w.ways, frame, either, t, bits, dithered, w.toChange);
+    long most = 0;
+    const long codes = ChooseByWays(w.ways, frame, either, t, bits, dithered, w.toChange, most);
     if (dithered) {
         // What each pixel may be instead of the first way's pick.
         const std::span<const std::uint8_t> chosen = frame.Data();
@@ -263,9 +268,11 @@ void TTransparentPixelChooser::Choose(TGIFSubImage& frame, std::span<const std::
         for (std::size_t i = 0; i < either.size(); ++i)
             w.alternative[i] = chosen[i] == w.original[i] ? either[i] : w.original[i];
         w.picks.resize(frame.DataSize());
-        if (w.longestStrings.Choose(bits, frame.Data(), w.alternative, w.picks) < codes)
-            std::copy(w.picks.begin(), w.picks.end(), frame.Data().begin());
+        const long longest = w.longestStrings.Choose(bits, frame.Data(), w.alternative, w.picks);
+        if (longest < codes) std::copy(w.picks.begin(), w.picks.end(), frame.Data().begin());
+        most = std::max(most, longest);
     }
+    return most;
 }
 
 void ChooseCheaperTransparentPixels(TGIFImage& image) {

@@ -22,12 +22,18 @@ void ChooseCheaperTransparentPixels(TGIFImage& image, int secondRun);
 // memory from frame to frame.
 class TTransparentPixelChooser {
 public:
+    // A table of codes up to 4095 holds this many strings after the 258 codes of 8-bit
+    // pixels, clear and end.
+    static constexpr long kCodesThatFitAnyTable = 4095 - 258;
+
     TTransparentPixelChooser();
     ~TTransparentPixelChooser();
     // `either` holds, for every pixel of the frame, what it may be instead: the colour
     // under a transparent pixel (its index), else the pixel itself. `t` is the frame's
-    // transparent index, `bits` the colour bits it is coded with.
-    void Choose(TGIFSubImage& frame, std::span<const std::uint8_t> either, int t, int bits);
+    // transparent index, `bits` the colour bits it is coded with. Returns the most codes
+    // any string table it followed took: below kCodesThatFitAnyTable, no table filled up,
+    // and the choice is the same for every number of bits the pixels fit in.
+    long Choose(TGIFSubImage& frame, std::span<const std::uint8_t> either, int t, int bits);
 
 private:
     struct Work;

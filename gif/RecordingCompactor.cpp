@@ -156,14 +156,15 @@ void TRecordingCompactor::Either(const TGIFSubImage& frame, std::span<const std:
     }
 }
 
-void TRecordingCompactor::Choose(TGIFSubImage& frame, int bits) {
+long TRecordingCompactor::Choose(TGIFSubImage& frame, int bits) {
     // The coder's codes of single pixels are their values, so the transparent pixels take
     // the first value past the colours while they are chosen: within the bits, and the
     // choice is then the one the final table gets.
     const auto t = std::uint8_t(counts_.size());
     Replace(frame.Data(), kTransparent, t);
-    chooser_.Choose(frame, either_, t, bits);
+    const long most = chooser_.Choose(frame, either_, t, bits);
     Replace(frame.Data(), t, kTransparent);
+    return most;
 }
 
 void TRecordingCompactor::Compact(TGIFSubImage& frame, int index, const Translation& translation) {
@@ -182,8 +183,9 @@ void TRecordingCompactor::Compact(TGIFSubImage& frame, int index, const Translat
         // table needs more, Finish() chooses again.
         const int bits = IndexBits(int(counts_.size()) + 1);
         Either(frame, previous_, width_);
-        Choose(frame, bits);
-        chosenBits_.back() = std::uint8_t(bits);
+        // A choice that filled no string table is the same for any bits.
+        if (Choose(frame, bits) >= TTransparentPixelChooser::kCodesThatFitAnyTable)
+            chosenBits_.back() = std::uint8_t(bits);
     }
     frame.DropBitmap();
     std::swap(previous_, current_);
@@ -215,7 +217,7 @@ void TRecordingCompactor::GiveBack() {
 void TRecordingCompactor::RechooseFrames(int bits) {
     int last = -1;
     for (int k = 0; k < done_; ++k)
-        if (chosenBits_[std::size_t(k)] != 0 && (chosenBits_[std::size_t(k)] != bits)) last = k;
+        if (chosenBits_[std::size_t(k)] != 0 && chosenBits_[std::size_t(k)] != bits) last = k;
     if (last < 0) return;
     // The picture before each frame, from the frames before it: each shows what it
     // was recorded as, whatever was chosen for its transparent pixels.

@@ -52,7 +52,8 @@ private:
     // it under a transparent pixel.
     void Either(const TGIFSubImage& frame, std::span<const std::uint8_t> before, int pictureWidth);
     // Chooses the frame's transparent pixels, coded with `bits`; either_ is ready.
-    void Choose(TGIFSubImage& frame, int bits);
+    // Returns what TTransparentPixelChooser::Choose does.
+    long Choose(TGIFSubImage& frame, int bits);
     void ShowSeenColors();
     // Puts every compacted frame back as it was recorded and stops following.
     void GiveBack();
@@ -72,8 +73,8 @@ private:
     bool anyMasked_ = false;
     std::vector<std::uint8_t> previous_, current_;  // the last frame's picture, as recorded
     std::vector<std::uint8_t> either_;
-    // Per frame: the colour bits its pixels were chosen with (0: not chosen), and
-    // whether cutting left nothing visible.
+    // Per frame: the colour bits its pixels were chosen with (0: not chosen, or a choice
+    // any bits would make), and whether cutting left nothing visible.
     std::vector<std::uint8_t> chosenBits_;
     std::vector<bool> emptied_;
     TTransparentPixelChooser chooser_;
