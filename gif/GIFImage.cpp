@@ -17,6 +17,11 @@ void CheckDimension(int value) {
     if (value < 0 || value > kMaxDimension) throw GIFException(msg::InvalidImageDimensions);
 }
 
+void CheckFrameBounds(int left, int top, int width, int height) {
+    for (int v : {left, top, width, height}) CheckDimension(v);
+    if (left + width > kMaxDimension || top + height > kMaxDimension) throw GIFException(msg::InvalidImageDimensions);
+}
+
 }  // namespace
 
 void TGIFItem::ReportWarning(const std::string& message) const {
@@ -63,10 +68,7 @@ TGIFSubImage::~TGIFSubImage() {
 }
 
 void TGIFSubImage::SetFrameBounds(int left, int top, int width, int height) {
-    for (int v : {left, top, width, height}) CheckDimension(v);
-    if (left + width > kMaxDimension || top + height > kMaxDimension)
-        throw GIFException(msg::InvalidImageDimensions);
-
+    CheckFrameBounds(left, top, width, height);
     const bool resized = width != width_ || height != height_;
     left_ = std::uint16_t(left);
     top_ = std::uint16_t(top);
@@ -77,7 +79,25 @@ void TGIFSubImage::SetFrameBounds(int left, int top, int width, int height) {
         pixels_.assign(std::size_t(width) * std::size_t(height), 0);
         pixels_.shrink_to_fit();
     }
+    GrowScreenToHold();
+}
 
+std::vector<std::uint8_t> TGIFSubImage::ExchangePixels(int left, int top, int width, int height,
+                                                       std::vector<std::uint8_t> pixels) {
+    CheckFrameBounds(left, top, width, height);
+    if (pixels.size() != std::size_t(width) * std::size_t(height)) throw GIFException(msg::InvalidImageDimensions);
+    left_ = std::uint16_t(left);
+    top_ = std::uint16_t(top);
+    width_ = std::uint16_t(width);
+    height_ = std::uint16_t(height);
+    bitmap_.reset();
+    std::swap(pixels_, pixels);
+    GrowScreenToHold();
+    return pixels;
+}
+
+void TGIFSubImage::GrowScreenToHold() {
+    const int left = left_, top = top_, width = width_, height = height_;
     TGIFImage& image = *Image();
     bool grew = false;
     if (image.Width() < left + width) {

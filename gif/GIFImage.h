@@ -130,6 +130,9 @@ public:
     void SetTop(int top) { SetFrameBounds(left_, top, width_, height_); }
     void SetWidth(int width) { SetFrameBounds(left_, top_, width, height_); }
     void SetHeight(int height) { SetFrameBounds(left_, top_, width_, height); }
+    // Places the frame at (left, top) with `pixels` of width x height, and returns the
+    // pixels it held: a recording's frames change hands without a copy.
+    std::vector<std::uint8_t> ExchangePixels(int left, int top, int width, int height, std::vector<std::uint8_t> pixels);
 
     // Bit 7 local table, bit 6 interlaced, bit 5 sorted, bits 0 to 2 table size.
     std::uint8_t PackedFlags() const { return packed_; }
@@ -223,6 +226,8 @@ public:
     void SaveToStream(std::ostream& stream, int imageBits, TShortestLzwCoding* lzw) const;
 
 private:
+    // The logical screen grows to hold the frame, with a warning where it had a size.
+    void GrowScreenToHold();
     // Assign's work once the pixels are in.
     void AssignAllButPixels(const TGIFSubImage& source);
 

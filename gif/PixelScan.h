@@ -35,6 +35,32 @@ inline std::size_t EndOfOthers(const std::uint8_t* bytes, std::size_t n, std::ui
     return end;
 }
 
+// The first place in [0, n) where two rows differ, or n.
+inline std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// One past the last place in [0, n) where two rows differ, or 0.
+inline std::size_t EndOfDifferences(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::size_t end = n;
+    for (; end >= 8; end -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + end - 8, 8);
+        std::memcpy(&y, b + end - 8, 8);
+        if (x != y) break;
+    }
+    while (end > 0 && a[end - 1] == b[end - 1]) --end;
+    return end;
+}
+
 // Whether any of the n bytes equals `value`. Blocks of 64 bytes are compared whole,
 // which the compiler does in vector registers; the C library's memchr goes a byte at
 // a time under Wine.

@@ -10,6 +10,7 @@
 #include "gif/FrameDeltas.h"
 #include "gif/FrameImport.h"
 #include "gif/GIFImage.h"
+#include "gif/PixelScan.h"
 
 namespace gif {
 namespace {
@@ -21,6 +22,40 @@ constexpr std::int64_t kCountLimit = std::numeric_limits<std::int32_t>::max();
 void Replace(std::span<std::uint8_t> pixels, std::uint8_t from, std::uint8_t to) {
     for (std::uint8_t& p : pixels) p = p == from ? to : p;
 }
+
+// Counts of values added and taken, four tables each, so that equal values in a row
+// do not wait on each other.
+class BoxCounts {
+public:
+    void Add(const std::uint8_t* values, std::size_t n) { Count(added_, values, n); }
+    void Take(const std::uint8_t* values, std::size_t n) { Count(taken_, values, n); }
+    void Into(ByteCounts& counts) const {
+        for (std::size_t v = 0; v < 256; ++v)
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                counts[v] += std::int64_t(added_[lane][v]) - std::int64_t(taken_[lane][v]);
+    }
+
+private:
+    using Lanes = std::array<std::array<std::uint32_t, 256>, 4>;
+    static void Count(Lanes& lanes, const std::uint8_t* values, std::size_t n) {
+        std::size_t x = 0;
+        for (; x + 4 <= n; x += 4) {
+            ++lanes[0][values[x]];
+            ++lanes[1][values[x + 1]];
+            ++lanes[2][values[x + 2]];
+            ++lanes[3][values[x + 3]];
+        }
+        for (; x < n; ++x) ++lanes[0][values[x]];
+    }
+    Lanes added_{}, taken_{};
+};
+
+// Every value to itself.
+constexpr Translation kSame = [] {
+    Translation same{};
+    for (std::size_t v = 0; v < 256; ++v) same[v] = std::uint8_t(v);
+    return same;
+}();
 
 // Draws the frame's visible pixels into a picture of the whole screen.
 void DrawInto(std::vector<std::uint8_t>& picture, int pictureWidth, const TGIFSubImage& frame, int transparent) {
@@ -52,41 +87,48 @@ bool TRecordingCompactor::Fits(const TGIFSubImage& frame) const {
     return done_ == 0 || std::equal(table.begin(), table.end(), recordedTable_.begin(), recordedTable_.end());
 }
 
-bool TRecordingCompactor::TakeColors(TGIFSubImage& frame, Translation& translation) {
-    const ByteCounts counts = CountBytes(frame.Data());
+void TRecordingCompactor::TakeTable(const TGIFSubImage& first) {
+    const std::span<const gfx::Rgb> table = first.ColorMap().Entries();
+    recordedTable_.assign(table.begin(), table.end());
+    recordedSorted_ = first.ColorMap().Sorted();
+    width_ = first.Width();
+    height_ = first.Height();
+    // Pixels outside the table keep their value: the frame is then given back.
+    std::iota(firstOfColor_.begin(), firstOfColor_.end(), std::uint8_t(0));
+    for (std::size_t v = 1; v < recordedTable_.size(); ++v)
+        for (std::size_t u = 0; u < v; ++u)
+            if (ColorKey(recordedTable_[u]) == ColorKey(recordedTable_[v])) {
+                firstOfColor_[v] = std::uint8_t(u);
+                repeatsColors_ = true;
+                break;
+            }
+}
+
+bool TRecordingCompactor::TakeColors() {
     std::size_t newColors = 0;
     for (std::size_t v = 0; v < 256; ++v) {
-        if (counts[v] == 0) continue;
+        if (frameCounts_[v] == 0) continue;
         if (v >= recordedTable_.size()) return false;
+        // A whole pass counts up to a limit; a recording that reaches it is left to one.
+        if (frameCounts_[v] >= kCountLimit) return false;
         if (seenIndexOf_[v] == kUnseen)
             ++newColors;
-        else if (counts_[std::size_t(seenIndexOf_[v])] + counts[v] >= kCountLimit)
+        else if (counts_[std::size_t(seenIndexOf_[v])] + frameCounts_[v] >= kCountLimit)
             return false;
-        if (counts[v] >= kCountLimit) return false;
     }
     // The last entry stays free for transparency.
     if (counts_.size() + newColors > kTransparent) return false;
 
     for (std::size_t v = 0; v < 256; ++v) {
-        if (counts[v] == 0) continue;
+        if (frameCounts_[v] == 0) continue;
         if (seenIndexOf_[v] == kUnseen) {
-            // Entries of one colour are one colour of the final table.
-            const std::uint32_t key = ColorKey(recordedTable_[v]);
-            const auto same = std::find_if(recordedIndexOf_.begin(), recordedIndexOf_.end(), [&](std::uint8_t r) {
-                return ColorKey(recordedTable_[r]) == key;
-            });
-            if (same != recordedIndexOf_.end()) {
-                seenIndexOf_[v] = int(same - recordedIndexOf_.begin());
-            } else {
-                seenIndexOf_[v] = int(counts_.size());
-                recordedIndexOf_.push_back(std::uint8_t(v));
-                counts_.push_back(0);
-            }
+            seenIndexOf_[v] = int(counts_.size());
+            toSeen_[v] = std::uint8_t(counts_.size());
+            recordedIndexOf_.push_back(std::uint8_t(v));
+            counts_.push_back(0);
         }
-        translation[v] = std::uint8_t(seenIndexOf_[v]);
-        counts_[std::size_t(seenIndexOf_[v])] += counts[v];
+        counts_[std::size_t(seenIndexOf_[v])] += frameCounts_[v];
     }
-    frame.ColorMap().Clear();
     if (newColors > 0) ShowSeenColors();
     return true;
 }
@@ -107,52 +149,25 @@ void TRecordingCompactor::FrameAdded() {
             GiveBack();
             return;
         }
-        if (done_ == 0) {
-            const std::span<const gfx::Rgb> table = frame.ColorMap().Entries();
-            recordedTable_.assign(table.begin(), table.end());
-            recordedSorted_ = frame.ColorMap().Sorted();
-            width_ = frame.Width();
-            height_ = frame.Height();
-        }
-        Translation translation{};
-        if (!TakeColors(frame, translation)) {
+        if (done_ == 0) TakeTable(frame);
+        if (!Compact(frame)) {
             GiveBack();
             return;
         }
-        Compact(frame, done_, translation);
         ++done_;
     }
 }
 
-bool TRecordingCompactor::Mask(TGIFSubImage& frame) {
-    // Apart, so that the loop runs on many pixels at once.
-    std::uint8_t* __restrict f = frame.Data().data();
-    const std::uint8_t* __restrict now = current_.data();
-    const std::uint8_t* __restrict before = previous_.data();
-    const std::size_t n = frame.DataSize();
-    std::uint8_t repeats = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t same = now[i] == before[i];
-        repeats |= same;
-        f[i] = same ? kTransparent : now[i];
-    }
-    if (!repeats) return false;
-    TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
-    control->SetTransparent(true);
-    control->SetTransparentIndex(kTransparent);
-    return true;
-}
-
-void TRecordingCompactor::Either(const TGIFSubImage& frame, std::span<const std::uint8_t> before, int pictureWidth) {
+void TRecordingCompactor::Either(const TGIFSubImage& frame, std::span<const std::uint8_t> before,
+                                 const Translation& toSeen) {
     const int w = frame.Width();
     either_.resize(frame.DataSize());
     for (int y = 0; y < frame.Height(); ++y) {
         const std::size_t at = std::size_t(y) * std::size_t(w);
         const std::uint8_t* row = frame.Data().data() + at;
-        const std::uint8_t* under =
-            before.data() + std::size_t(frame.Top() + y) * std::size_t(pictureWidth) + frame.Left();
+        const std::uint8_t* under = before.data() + std::size_t(frame.Top() + y) * std::size_t(width_) + frame.Left();
         std::uint8_t* instead = either_.data() + at;
-        for (int x = 0; x < w; ++x) instead[x] = row[x] == kTransparent ? under[x] : row[x];
+        for (int x = 0; x < w; ++x) instead[x] = row[x] == kTransparent ? toSeen[under[x]] : row[x];
     }
 }
 
@@ -167,28 +182,112 @@ long TRecordingCompactor::Choose(TGIFSubImage& frame, int bits) {
     return most;
 }
 
-void TRecordingCompactor::Compact(TGIFSubImage& frame, int index, const Translation& translation) {
-    // The picture in the colours seen; the frame gets it, masked where it repeats the one before.
-    current_.resize(frame.DataSize());
-    std::transform(frame.Data().begin(), frame.Data().end(), current_.begin(),
-                   [&](std::uint8_t p) { return translation[p]; });
+void TRecordingCompactor::ShowWhole(TGIFSubImage& frame) {
+    std::vector<std::uint8_t> shown(frame.DataSize());
+    std::transform(frame.Data().begin(), frame.Data().end(), shown.begin(),
+                   [this](std::uint8_t p) { return toSeen_[p]; });
+    current_ = frame.ExchangePixels(0, 0, width_, height_, std::move(shown));
+}
+
+bool TRecordingCompactor::Compact(TGIFSubImage& frame) {
+    const bool first = done_ == 0;
+    std::uint8_t* raw = frame.Data().data();
+    const std::size_t w = std::size_t(width_);
+    // Where the picture changed: the rows and columns the frame is cut to. Elsewhere
+    // the recorded indices are those of the picture before, first of their colour.
+    std::size_t left = w, right = 0;
+    int top = 0, bottom = height_;
+    if (!first) {
+        top = -1;
+        for (int y = 0; y < height_; ++y) {
+            const std::uint8_t* now = raw + std::size_t(y) * w;
+            const std::uint8_t* before = previous_.data() + std::size_t(y) * w;
+            const std::size_t from = FirstDifference(now, before, w);
+            if (from == w) continue;
+            left = std::min(left, from);
+            right = std::max(right, EndOfDifferences(now, before, w));
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+        if (top < 0) top = bottom = 0;
+    } else {
+        left = 0;
+        right = w;
+    }
+    const bool changed = bottom > top;
+    const std::size_t boxWidth = changed ? right - left : 0;
+    auto boxRow = [&](const std::uint8_t* picture, int y) { return picture + std::size_t(y) * w + left; };
+
+    // The counts of the picture follow its changes.
+    if (first) frameCounts_.fill(0);
+    BoxCounts change;
+    for (int y = top; y < bottom; ++y) {
+        std::uint8_t* now = raw + std::size_t(y) * w + left;
+        if (repeatsColors_)
+            for (std::size_t x = 0; x < boxWidth; ++x) now[x] = firstOfColor_[now[x]];
+        change.Add(now, boxWidth);
+        if (!first) change.Take(boxRow(previous_.data(), y), boxWidth);
+    }
+    change.Into(frameCounts_);
+    if (!TakeColors()) return false;
+    frame.ColorMap().Clear();
     chosenBits_.push_back(0);
     emptied_.push_back(false);
-    const bool masked = index > 0 && Mask(frame);
-    if (!masked) std::copy(current_.begin(), current_.end(), frame.Data().begin());
-    if (masked) {
-        anyMasked_ = true;
-        emptied_.back() = !frame.TrimFrame();
-        // The bits of the colours seen so far and the transparent entry; if the final
-        // table needs more, Finish() chooses again.
-        const int bits = IndexBits(int(counts_.size()) + 1);
-        Either(frame, previous_, width_);
-        // A choice that filled no string table is the same for any bits.
-        if (Choose(frame, bits) >= TTransparentPixelChooser::kCodesThatFitAnyTable)
-            chosenBits_.back() = std::uint8_t(bits);
+    if (first) {
+        ShowWhole(frame);
+        std::swap(previous_, current_);
+        return true;
     }
-    frame.DropBitmap();
+
+    // Within the box, what repeats the picture before becomes transparent.
+    std::vector<std::uint8_t> cut(boxWidth * std::size_t(bottom - top));
+    std::uint8_t repeats = 0;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* __restrict now = boxRow(raw, y);
+        const std::uint8_t* __restrict before = boxRow(previous_.data(), y);
+        std::uint8_t* __restrict out = cut.data() + std::size_t(y - top) * boxWidth;
+        for (std::size_t x = 0; x < boxWidth; ++x) {
+            const std::uint8_t same = now[x] == before[x];
+            repeats |= same;
+            out[x] = same ? kTransparent : toSeen_[now[x]];
+        }
+    }
+    const bool whole = changed && boxWidth == w && top == 0 && bottom == height_;
+    if (whole && !repeats) {
+        // Every pixel changed: the frame stays as it is, in the colours seen.
+        current_ = frame.ExchangePixels(0, 0, width_, height_, std::move(cut));
+        std::swap(previous_, current_);
+        return true;
+    }
+
+    anyMasked_ = true;
+    bool visible = changed;
+    if (changed) {
+        current_ = frame.ExchangePixels(int(left), top, int(boxWidth), bottom - top, std::move(cut));
+    }
+    TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
+    control->SetTransparent(true);
+    control->SetTransparentIndex(kTransparent);
+    // Entries that repeat a colour can make a changed index show the same colour.
+    if (repeatsColors_ && changed) visible = frame.TrimFrame();
+    if (!visible) {
+        // Nothing shows: the frame keeps the top-left pixel of the screen, transparent.
+        std::vector<std::uint8_t> pixel(1, kTransparent);
+        if (changed)
+            frame.ExchangePixels(0, 0, 1, 1, std::move(pixel));
+        else
+            current_ = frame.ExchangePixels(0, 0, 1, 1, std::move(pixel));
+        emptied_.back() = true;
+    }
+    // The bits of the colours seen so far and the transparent entry; if the final table
+    // needs more, Finish() chooses again.
+    const int bits = IndexBits(int(counts_.size()) + 1);
+    Either(frame, previous_, toSeen_);
+    // A choice that filled no string table is the same for any bits.
+    if (Choose(frame, bits) >= TTransparentPixelChooser::kCodesThatFitAnyTable)
+        chosenBits_.back() = std::uint8_t(bits);
     std::swap(previous_, current_);
+    return true;
 }
 
 void TRecordingCompactor::GiveBack() {
@@ -236,7 +335,7 @@ void TRecordingCompactor::RechooseFrames(int bits) {
                 for (int x = 0; x < w; ++x)
                     if (row[x] == under[x]) row[x] = kTransparent;
             }
-            Either(frame, picture, width);
+            Either(frame, picture, kSame);
             Choose(frame, bits);
             chosenBits_[std::size_t(k)] = std::uint8_t(bits);
         }

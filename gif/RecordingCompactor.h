@@ -41,16 +41,20 @@ private:
     static constexpr int kUnseen = -1;
 
     bool Fits(const TGIFSubImage& frame) const;
-    // Counts the frame's colours into those seen so far and gives the translation of its
-    // pixels to them; false, with nothing changed, when they would not fit.
-    bool TakeColors(TGIFSubImage& frame, Translation& translation);
-    void Compact(TGIFSubImage& frame, int index, const Translation& translation);
-    // The frame becomes current_ with transparency where it repeats previous_; false
-    // when no pixel repeats.
-    bool Mask(TGIFSubImage& frame);
+    // The frames' table as recorded, and which entries repeat a colour before them.
+    void TakeTable(const TGIFSubImage& first);
+    // Compacts the frame; false, with the frame showing what it was recorded as, when
+    // its colours do not fit in.
+    bool Compact(TGIFSubImage& frame);
+    // Counts the colours of the picture recorded last (frameCounts_) into those seen so
+    // far; false, with nothing changed, when they would not fit.
+    bool TakeColors();
+    // The frame shows `raw` (recorded indices) in the colours seen; raw's own vector
+    // goes to current_.
+    void ShowWhole(TGIFSubImage& frame);
     // What every pixel of the frame may be instead: the colour of the picture before
-    // it under a transparent pixel.
-    void Either(const TGIFSubImage& frame, std::span<const std::uint8_t> before, int pictureWidth);
+    // it (`toSeen` turns its pixels into colours seen) under a transparent pixel.
+    void Either(const TGIFSubImage& frame, std::span<const std::uint8_t> before, const Translation& toSeen);
     // Chooses the frame's transparent pixels, coded with `bits`; either_ is ready.
     // Returns what TTransparentPixelChooser::Choose does.
     long Choose(TGIFSubImage& frame, int bits);
@@ -67,11 +71,17 @@ private:
     int width_ = 0, height_ = 0;           // of every frame
     std::vector<gfx::Rgb> recordedTable_;  // the frames' own table, as recorded
     bool recordedSorted_ = false;
+    Translation firstOfColor_{};           // recorded index -> the first of its colour
+    bool repeatsColors_ = false;           // some entries repeat a colour
     std::array<int, 256> seenIndexOf_;     // recorded index -> index among the colours seen
+    Translation toSeen_{};                 // the same, for the seen ones
     std::vector<std::uint8_t> recordedIndexOf_;
     std::vector<std::int64_t> counts_;     // pixels of each seen colour, as recorded
+    ByteCounts frameCounts_{};             // pixels of each recorded index in previous_
     bool anyMasked_ = false;
-    std::vector<std::uint8_t> previous_, current_;  // the last frame's picture, as recorded
+    // The last frame's picture as recorded (the first index of each colour), and room
+    // for the next.
+    std::vector<std::uint8_t> previous_, current_;
     std::vector<std::uint8_t> either_;
     // Per frame: the colour bits its pixels were chosen with (0: not chosen, or a choice
     // any bits would make), and whether cutting left nothing visible.

@@ -89,6 +89,21 @@ Grabs SpreadingColors(int width, int height) {
     };
 }
 
+// Indexed pictures whose table holds black twice: a block flips between the two
+// entries (which shows nothing new), and a dot comes and goes now and then.
+Grabs RepeatedColorEntries(int width, int height) {
+    return [=](int i) {
+        gfx::Bitmap picture(width, height, gfx::PixelFormat::Bits8);
+        picture.SetColorTable({{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}});
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) picture.SetPixelIndex(x, y, 1);
+        for (int y = 2; y < 6; ++y)
+            for (int x = 2; x < 6; ++x) picture.SetPixelIndex(x, y, i % 2 ? 0 : 2);
+        if (i % 3 == 0) picture.SetPixelIndex((i * 5) % width, height - 2, 3);
+        return picture;
+    };
+}
+
 struct Recording {
     std::string name;
     ReductionSettings reduction;
@@ -145,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Frames that show nothing new hand their time on, up to what one frame holds.
         Recording{"StillFramesAndWholeScreenChanges", kGreys, [] { return StillAndSwitching(48, 32); }, 60,
                   {100, 250000}, true},
+        Recording{"EntriesThatRepeatAColour", kGreys, [] { return RepeatedColorEntries(24, 16); }, 30, {100}, true},
         // 256 colours leave no entry for transparency: nothing is masked.
         Recording{"AllColoursInUse", kGreys, [] { return NewGreyEveryFrame(40, 30); }, 270, {40}, false},
         Recording{"OwnTableForEveryFrame", kOwnTables, [] { return NewColorsFrom(10, 64, 40); }, 40, {100}, false},
