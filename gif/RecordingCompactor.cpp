@@ -156,6 +156,7 @@ void TRecordingCompactor::FrameAdded() {
         }
         ++done_;
     }
+    if (following_) Rechoose(kRechoosesPerFrame);
 }
 
 void TRecordingCompactor::Either(const TGIFSubImage& frame, std::span<const std::uint8_t> before,
@@ -280,7 +281,7 @@ bool TRecordingCompactor::Compact(TGIFSubImage& frame) {
         emptied_.back() = true;
     }
     // The bits of the colours seen so far and the transparent entry; if the final table
-    // needs more, Finish() chooses again.
+    // needs more, Rechoose() chooses again.
     const int bits = IndexBits(int(counts_.size()) + 1);
     Either(frame, previous_, toSeen_);
     // A choice that filled no string table is the same for any bits.
@@ -313,34 +314,45 @@ void TRecordingCompactor::GiveBack() {
     current_ = {};
 }
 
-void TRecordingCompactor::RechooseFrames(int bits) {
-    int last = -1;
-    for (int k = 0; k < done_; ++k)
-        if (chosenBits_[std::size_t(k)] != 0 && chosenBits_[std::size_t(k)] != bits) last = k;
-    if (last < 0) return;
-    // The picture before each frame, from the frames before it: each shows what it
-    // was recorded as, whatever was chosen for its transparent pixels.
+void TRecordingCompactor::Rechoose(int budget) {
+    const int bits = IndexBits(int(counts_.size()) + 1);
+    if (bits != rechooseBits_) {
+        // More colours, more bits: every frame chosen so far with a full table is due,
+        // and the pass starts again from the first frame.
+        rechooseBits_ = bits;
+        rechooseAt_ = 0;
+        due_ = int(std::count_if(chosenBits_.begin(), chosenBits_.end(),
+                                 [bits](std::uint8_t b) { return b != 0 && b != bits; }));
+    }
+    if (due_ == 0) {
+        rechooseAt_ = done_;
+        return;
+    }
+    // The picture before each frame, from the frames before it: each shows what it was
+    // recorded as, whatever was chosen for its transparent pixels.
+    picture_.resize(std::size_t(width_) * std::size_t(height_));
     TGIFImageList& frames = image_.Images();
-    const int width = width_;
-    std::vector<std::uint8_t> picture(std::size_t(width_) * std::size_t(height_));
-    for (int k = 0; k <= last; ++k) {
-        TGIFSubImage& frame = frames[k];
-        if (chosenBits_[std::size_t(k)] != 0 && (chosenBits_[std::size_t(k)] != bits)) {
+    for (; rechooseAt_ < done_ && due_ > 0 && budget > 0; ++rechooseAt_) {
+        TGIFSubImage& frame = frames[rechooseAt_];
+        std::uint8_t& chosenWith = chosenBits_[std::size_t(rechooseAt_)];
+        if (chosenWith != 0 && chosenWith != bits) {
             // Back to the frame as masked: whatever repeats the picture is transparent.
             const int w = frame.Width();
             for (int y = 0; y < frame.Height(); ++y) {
                 std::uint8_t* row = frame.Data().data() + std::size_t(y) * std::size_t(w);
                 const std::uint8_t* under =
-                    picture.data() + std::size_t(frame.Top() + y) * std::size_t(width) + frame.Left();
+                    picture_.data() + std::size_t(frame.Top() + y) * std::size_t(width_) + frame.Left();
                 for (int x = 0; x < w; ++x)
                     if (row[x] == under[x]) row[x] = kTransparent;
             }
-            Either(frame, picture, kSame);
-            Choose(frame, bits);
-            chosenBits_[std::size_t(k)] = std::uint8_t(bits);
+            Either(frame, picture_, kSame);
+            chosenWith = Choose(frame, bits) >= TTransparentPixelChooser::kCodesThatFitAnyTable ? std::uint8_t(bits) : 0;
+            --due_;
+            --budget;
         }
-        DrawInto(picture, width, frame, frame.Transparent() ? kTransparent : -1);
+        DrawInto(picture_, width_, frame, frame.Transparent() ? kTransparent : -1);
     }
+    if (due_ == 0) picture_ = {};
 }
 
 void TRecordingCompactor::InstallFinalTable() {
@@ -383,7 +395,9 @@ void TRecordingCompactor::Finish() {
         return;
     }
     following_ = false;
-    RechooseFrames(IndexBits(int(counts_.size()) + (anyMasked_ ? 1 : 0)));
+    // The final table has the colours seen and the transparent entry (the bits the
+    // frames were chosen with count it too).
+    if (anyMasked_) Rechoose(std::numeric_limits<int>::max());
     TGIFImageList& frames = image_.Images();
     for (int k = frames.Count() - 1; k >= 0; --k)
         if (emptied_[std::size_t(k)] && HandOnDelay(frames, k)) frames.Delete(k);

@@ -39,6 +39,8 @@ public:
 private:
     static constexpr std::uint8_t kTransparent = 255;
     static constexpr int kUnseen = -1;
+    // Frames chosen again for each frame recorded, while some are due.
+    static constexpr int kRechoosesPerFrame = 2;
 
     bool Fits(const TGIFSubImage& frame) const;
     // The frames' table as recorded, and which entries repeat a colour before them.
@@ -61,8 +63,10 @@ private:
     void ShowSeenColors();
     // Puts every compacted frame back as it was recorded and stops following.
     void GiveBack();
-    // Redoes the choices made with other colour bits than the final ones.
-    void RechooseFrames(int bits);
+    // Chooses again, up to `budget` frames, those chosen with fewer bits than the colours
+    // seen now need: a pass over the frames that goes on as the recording does, and
+    // starts again when the bits grow.
+    void Rechoose(int budget);
     void InstallFinalTable();
 
     TGIFImage& image_;
@@ -87,6 +91,12 @@ private:
     // any bits would make), and whether cutting left nothing visible.
     std::vector<std::uint8_t> chosenBits_;
     std::vector<bool> emptied_;
+    // The pass that chooses frames again: the bits it chooses with, its next frame, the
+    // picture before that frame, and how many frames are still due.
+    int rechooseBits_ = 0;
+    int rechooseAt_ = 0;
+    std::vector<std::uint8_t> picture_;
+    int due_ = 0;
     TTransparentPixelChooser chooser_;
 };
 

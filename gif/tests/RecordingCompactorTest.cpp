@@ -76,13 +76,18 @@ Grabs NewColorsFrom(int at, int width, int height) {
 
 // Colours spread over the whole screen that change in most places from frame to frame
 // and gain new greys: large dithered frames whose codes fill the coder's table.
-Grabs SpreadingColors(int width, int height) {
+Grabs SpreadingColors(int width, int height, int lastFrame = -1) {
     return [=](int i) {
         gfx::Bitmap picture(width, height);
-        const int range = 6 + 3 * i;
+        // Or the same colours until the last frame brings many more.
+        const int range = lastFrame < 0 ? 6 + 3 * i : i == lastFrame ? 250 : 40;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const int level = std::min(255, (x * 7 + y * 3) % range);
+                // Noise over the top half that changes every frame, still below.
+                const unsigned noise = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u) ^
+                                       (unsigned(y < height / 2 ? i : 0) * 83492791u);
+                const int level = std::min(255, int((lastFrame < 0 ? unsigned(x * 7 + y * 3) : noise % 9973u) %
+                                                    unsigned(range)));
                 picture.SetPixelColor(x, y, MakeColor(std::uint8_t(level), std::uint8_t(level / 2 + x % 3), 90));
             }
         return picture;
@@ -155,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         Recording{"LcdInWebColors", kWebColors, [] { return LcdGrabs(80, 48); }, 120, {50}, true},
         // The colour bits grow while frames are chosen: those frames are chosen again.
         Recording{"DitheredTableGrowsWhileFramesAreChosen", kGreysJjn, [] { return SpreadingColors(256, 160); }, 40,
+                  {100}, true},
+        Recording{"DitheredTableGrowsAtTheLastFrame", kGreysJjn, [] { return SpreadingColors(256, 160, 7); }, 8,
                   {100}, true},
         Recording{"TableGrowsPastEveryPowerOfTwo", kGreys, [] { return NewGreyEveryFrame(40, 30); }, 200, {40}, true},
         // Frames that show nothing new hand their time on, up to what one frame holds.
