@@ -263,9 +263,7 @@ bool TRecordingCompactor::Compact(TGIFSubImage& frame) {
 
     anyMasked_ = true;
     bool visible = changed;
-    if (changed) {
-        current_ = frame.ExchangePixels(int(left), top, int(boxWidth), bottom - top, std::move(cut));
-    }
+    if (changed) current_ = frame.ExchangePixels(int(left), top, int(boxWidth), bottom - top, std::move(cut));
     TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
     control->SetTransparent(true);
     control->SetTransparentIndex(kTransparent);
@@ -312,6 +310,7 @@ void TRecordingCompactor::GiveBack() {
     following_ = false;
     previous_ = {};
     current_ = {};
+    picture_ = {};
 }
 
 void TRecordingCompactor::Rechoose(int budget) {
