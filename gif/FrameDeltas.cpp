@@ -21,25 +21,31 @@ bool SameBlock(const std::uint8_t* a, const std::uint8_t* b) {
 
 }  // namespace
 
-ByteCounts CountBytes(std::span<const std::uint8_t> pixels) {
-    // Four interleaved tables keep consecutive equal bytes from waiting on each other.
-    std::array<std::array<std::uint32_t, 256>, 4> partial{};
-    ByteCounts counts{};
+void ByteTally::Add(const std::uint8_t* bytes, std::size_t n) {
     std::size_t i = 0;
-    while (i < pixels.size()) {
-        // Flush before a 32-bit counter could overflow.
-        const std::size_t end = std::min(pixels.size(), i + (std::size_t(1) << 30));
-        for (; i + 4 <= end; i += 4) {
-            ++partial[0][pixels[i]];
-            ++partial[1][pixels[i + 1]];
-            ++partial[2][pixels[i + 2]];
-            ++partial[3][pixels[i + 3]];
-        }
-        for (; i < end; ++i) ++partial[0][pixels[i]];
-        for (auto& part : partial) {
-            for (std::size_t v = 0; v < 256; ++v) counts[v] += part[v];
-            part.fill(0);
-        }
+    for (; i + 4 <= n; i += 4) {
+        ++lanes_[0][bytes[i]];
+        ++lanes_[1][bytes[i + 1]];
+        ++lanes_[2][bytes[i + 2]];
+        ++lanes_[3][bytes[i + 3]];
+    }
+    for (; i < n; ++i) ++lanes_[0][bytes[i]];
+}
+
+void ByteTally::MoveInto(ByteCounts& counts, int sign) {
+    for (auto& lane : lanes_) {
+        for (std::size_t v = 0; v < 256; ++v) counts[v] += sign < 0 ? -std::int64_t(lane[v]) : std::int64_t(lane[v]);
+        lane.fill(0);
+    }
+}
+
+ByteCounts CountBytes(std::span<const std::uint8_t> pixels) {
+    ByteTally tally;
+    ByteCounts counts{};
+    // Moved on before a 32-bit counter could overflow.
+    for (std::size_t i = 0; i < pixels.size(); i += std::size_t(1) << 30) {
+        tally.Add(pixels.data() + i, std::min(pixels.size() - i, std::size_t(1) << 30));
+        tally.MoveInto(counts);
     }
     return counts;
 }

@@ -18,6 +18,18 @@ using ByteSet = std::bitset<256>;
 // How often each byte value occurs in a frame's pixels.
 ByteCounts CountBytes(std::span<const std::uint8_t> pixels);
 
+// Byte counts gathered in four interleaved tables, so that equal bytes in a row do not
+// wait on each other; up to 2^32 - 1 bytes between two MoveInto calls.
+class ByteTally {
+public:
+    void Add(const std::uint8_t* bytes, std::size_t n);
+    // Adds the tally to `counts` (takes it off where `sign` is negative) and empties it.
+    void MoveInto(ByteCounts& counts, int sign = 1);
+
+private:
+    std::array<std::array<std::uint32_t, 256>, 4> lanes_{};
+};
+
 // Counts the bytes of frames handed to it one after the other. A frame of the same
 // size as the one before is counted from that frame's counts and the differences.
 // The frame before must not have changed since it was counted.

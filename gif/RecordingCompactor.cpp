@@ -23,33 +23,6 @@ void Replace(std::span<std::uint8_t> pixels, std::uint8_t from, std::uint8_t to)
     for (std::uint8_t& p : pixels) p = p == from ? to : p;
 }
 
-// Counts of values added and taken, four tables each, so that equal values in a row
-// do not wait on each other.
-class BoxCounts {
-public:
-    void Add(const std::uint8_t* values, std::size_t n) { Count(added_, values, n); }
-    void Take(const std::uint8_t* values, std::size_t n) { Count(taken_, values, n); }
-    void Into(ByteCounts& counts) const {
-        for (std::size_t v = 0; v < 256; ++v)
-            for (std::size_t lane = 0; lane < 4; ++lane)
-                counts[v] += std::int64_t(added_[lane][v]) - std::int64_t(taken_[lane][v]);
-    }
-
-private:
-    using Lanes = std::array<std::array<std::uint32_t, 256>, 4>;
-    static void Count(Lanes& lanes, const std::uint8_t* values, std::size_t n) {
-        std::size_t x = 0;
-        for (; x + 4 <= n; x += 4) {
-            ++lanes[0][values[x]];
-            ++lanes[1][values[x + 1]];
-            ++lanes[2][values[x + 2]];
-            ++lanes[3][values[x + 3]];
-        }
-        for (; x < n; ++x) ++lanes[0][values[x]];
-    }
-    Lanes added_{}, taken_{};
-};
-
 // Every value to itself.
 constexpr Translation kSame = [] {
     Translation same{};
@@ -221,15 +194,16 @@ bool TRecordingCompactor::Compact(TGIFSubImage& frame) {
 
     // The counts of the picture follow its changes.
     if (first) frameCounts_.fill(0);
-    BoxCounts change;
+    ByteTally added, taken;
     for (int y = top; y < bottom; ++y) {
         std::uint8_t* now = raw + std::size_t(y) * w + left;
         if (repeatsColors_)
             for (std::size_t x = 0; x < boxWidth; ++x) now[x] = firstOfColor_[now[x]];
-        change.Add(now, boxWidth);
-        if (!first) change.Take(boxRow(previous_.data(), y), boxWidth);
+        added.Add(now, boxWidth);
+        if (!first) taken.Add(boxRow(previous_.data(), y), boxWidth);
     }
-    change.Into(frameCounts_);
+    added.MoveInto(frameCounts_);
+    taken.MoveInto(frameCounts_, -1);
     if (!TakeColors()) return false;
     frame.ColorMap().Clear();
     chosenBits_.push_back(0);
