@@ -437,7 +437,14 @@ void TDiffusionDitherer::DiffuseRowByLuminance(const std::uint8_t* source, std::
                 level = 0;
             }
         } else {
-            chosen = std::ptrdiff_t(values >> (ClampTables<K>::kLuminanceShift + 8));
+            // On LCD-like pictures two pixels in three take the grey of the pixel before:
+            // as a branch, the guess lets the next pixel start before this grey is known.
+            const auto grey = std::ptrdiff_t(values >> (ClampTables<K>::kLuminanceShift + 8));
+            if (grey == chosen) {
+                asm volatile("" : "+r"(chosen));
+            } else {
+                chosen = grey;
+            }
             indices[x] = std::uint8_t(chosen);
             level = int(chosen);
         }
