@@ -126,7 +126,7 @@ int RunOne(int frames, int width, int height, bool withGifsicle, bool jjn, bool 
 
     const double total = whileRecording + cpu4 - cpu0;
     std::printf("%5d frames %3dx%-3d%s  compact %6.3f s (while recording %6.3f, at the end %6.3f)  copy %6.3f s  "
-                "first picture %6.3f s  write %6.3f s  total %6.3f s (end wall %6.3f)  frames left %5d  memory "
+                "first picture %6.3f s  write %6.3f s  total %8.5f s (end wall %6.3f)  frames left %5d  memory "
                 "%6.1f MiB recorded (%.3f bytes per recorded pixel), peak %6.1f MiB  file %8ju bytes",
                 frames, width, height, jjn ? " JJN" : "", whileRecording + cpu1 - cpu0, whileRecording, cpu1 - cpu0,
                 cpu2 - cpu1, cpu3 - cpu2, cpu4 - cpu3, total, wall4 - wall0, shown.Images().Count(), before,

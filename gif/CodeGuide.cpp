@@ -4,10 +4,21 @@
 
 namespace gif {
 
-void LzwStringSlots::Start(int bits) {
+void LzwStringSlots::Start(int bits, std::size_t pixels) {
     const int width = std::clamp(bits, 2, 8);
-    if (slots_.empty()) slots_.assign(kSlots, 0);
+    // Every code written adds a string (one more is lent): a quarter of the slots at most.
+    const std::size_t strings = std::min<std::size_t>(pixels, 4096) + 1;
+    int slotBits = 6;
+    while (slotBits < kMostSlotBits && (std::size_t(1) << slotBits) < 4 * strings) ++slotBits;
+    if (!slots_) slots_ = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(1) << kMostSlotBits);
     Reset();
+    const std::size_t used = std::size_t(1) << slotBits;
+    if (used > zeroed_) {
+        std::fill(slots_.get() + zeroed_, slots_.get() + used, 0u);
+        zeroed_ = used;
+    }
+    mask_ = std::uint32_t(used - 1);
+    hashShift_ = 32 - slotBits;
     pixelMask_ = (1u << width) - 1;
     firstFree_ = (1 << width) + 2;
     next_ = firstFree_;
@@ -19,9 +30,9 @@ void LzwStringSlots::Reset() {
     next_ = firstFree_;
 }
 
-void LzwCodeGuide::Start(int bits) {
+void LzwCodeGuide::Start(int bits, std::size_t pixels) {
     Reset();
-    table_.Start(bits);
+    table_.Start(bits, pixels);
     current_ = -1;
     last_ = -1;
     runValue_ = -1;
@@ -47,7 +58,7 @@ void LzwCodeGuide::Reset() {
 
 long LzwLongestStrings::Choose(int bits, std::span<const std::uint8_t> preferred, std::span<const std::uint8_t> other,
                                std::span<std::uint8_t> picks) {
-    table_.Start(bits);
+    table_.Start(bits, preferred.size());
     preferred_ = preferred;
     other_ = other;
     path_.resize(4096);

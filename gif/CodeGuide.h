@@ -4,25 +4,28 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace gif {
 
-// The coder's string table, hashed into 16384 slots of (string key << 12) | code: 64 KiB
-// that stay in the cache, where a slot for every prefix code and pixel value spans
+// The coder's string table, hashed into at most 16384 slots of (string key << 12) | code:
+// 64 KiB that stay in the cache, where a slot for every prefix code and pixel value spans
 // megabytes and misses it on almost every pixel. A reset only empties the slots that
 // were filled.
 class LzwStringSlots {
 public:
-    // Starts an empty table for codes of `bits` bits per pixel (2 to 8, as the coder does).
-    // The slots are taken at the first start: a table never started costs nothing.
-    void Start(int bits);
+    // Starts an empty table for codes of `bits` bits per pixel (2 to 8, as the coder does)
+    // and strings of at most `pixels` pixels in all. The slots are taken at the first
+    // start, and only as many are used (and zeroed) as those pixels can fill a quarter
+    // of: a small frame touches a page or two, not 64 KiB.
+    void Start(int bits, std::size_t pixels);
     // The code of the string prefix + pixel; 0 where the table holds none (no string's code is 0).
     // A pixel beyond the bits (a frame the coder will refuse) reads some other string.
     int Find(int prefix, std::uint8_t pixel) const {
         const std::uint32_t key = Key(prefix, pixel);
-        for (std::uint32_t at = Hash(key);; at = (at + 1) & (kSlots - 1)) {
+        for (std::uint32_t at = Hash(key);; at = (at + 1) & mask_) {
             const std::uint32_t slot = slots_[at];
             if (slot == 0) return 0;
             if ((slot >> 12) == key) return int(slot & 0xFFF);
@@ -59,21 +62,24 @@ public:
     void Reset();
 
 private:
-    static constexpr std::uint32_t kSlots = 16384;
+    static constexpr int kMostSlotBits = 14;
 
     std::uint32_t Key(int prefix, std::uint8_t pixel) const {
         return (std::uint32_t(prefix) << 8) | (pixel & pixelMask_);
     }
-    static std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
+    std::uint32_t Hash(std::uint32_t key) const { return (key * 0x9E3779B1u) >> hashShift_; }
     std::uint32_t Place(int prefix, std::uint8_t pixel, int code) {
         const std::uint32_t key = Key(prefix, pixel);
         std::uint32_t at = Hash(key);
-        while (slots_[at] != 0) at = (at + 1) & (kSlots - 1);
+        while (slots_[at] != 0) at = (at + 1) & mask_;
         slots_[at] = (key << 12) | std::uint32_t(code);
         return at;
     }
 
-    std::vector<std::uint32_t> slots_;
+    std::unique_ptr<std::uint32_t[]> slots_;  // the first zeroed_ are zero but while a table is in use
+    std::size_t zeroed_ = 0;
+    std::uint32_t mask_ = 0;
+    int hashShift_ = 32;
     std::array<std::uint16_t, 4096> filled_{};  // the slots to empty on a reset
     int filledCount_ = 0;
     std::uint32_t lent_ = 0;
@@ -113,8 +119,9 @@ private:
 
 class LzwCodeGuide {
 public:
-    // Starts a frame coded with `bits` bits per pixel (at least 2, as the coder does).
-    void Start(int bits);
+    // Starts a frame of `pixels` pixels coded with `bits` bits per pixel (at least 2, as
+    // the coder does).
+    void Start(int bits, std::size_t pixels);
 
     // Picks `preferred` or, when it is not negative, `other`, and feeds the pick to the table.
     std::uint8_t Choose(std::uint8_t preferred, int other) {
