@@ -31,6 +31,16 @@ int NarrowedIndex(const ByteSet& shown, int transparent) {
 
 }  // namespace
 
+int NarrowTransparentIndex(const ByteSet& shown, int transparent) {
+    const int free = NarrowedIndex(shown, transparent);
+    int highestShown = -1;
+    for (int i = 255; i >= 0 && highestShown < 0; --i)
+        if (shown[std::size_t(i)]) highestShown = i;
+    if (free >= transparent || IndexBits(std::max(free, highestShown) + 1) >= IndexBits(transparent + 1))
+        return transparent;
+    return free;
+}
+
 void NarrowTransparentIndex(TGIFSubImage& frame) {
     TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
     if (frame.IsEmpty() || !frame.Transparent() || !control) return;
@@ -42,28 +52,15 @@ void NarrowTransparentIndex(TGIFSubImage& frame) {
     for (std::size_t v = 0; v < 256; ++v) used[v] = seen[v] != 0;
     used.reset(std::size_t(transparent));
 
-    const int free = NarrowedIndex(used, transparent);
-    int highestShown = -1;
-    for (int i = 255; i >= 0 && highestShown < 0; --i)
-        if (used[std::size_t(i)]) highestShown = i;
-    if (free >= transparent || IndexBits(std::max(free, highestShown) + 1) >= IndexBits(transparent + 1)) return;
-
-    const auto from = std::uint8_t(transparent), to = std::uint8_t(free);
+    const int narrowed = NarrowTransparentIndex(used, transparent);
+    if (narrowed == transparent) return;
+    const auto from = std::uint8_t(transparent), to = std::uint8_t(narrowed);
     for (std::uint8_t& p : frame.Data()) p = p == from ? to : p;
-    control->SetTransparentIndex(free);
+    control->SetTransparentIndex(narrowed);
     frame.DropBitmap();
 }
 
 namespace {
-
-// What the table order decides for one frame: the values it shows and the index of
-// its transparent pixels, if it has any (NarrowTransparentIndex then moves them
-// where NarrowedIndex says).
-struct FrameUse {
-    ByteSet shown;
-    int transparent = -1;
-    std::size_t pixels = 0;
-};
 
 // The bits the frame's codes start from, times its pixels: what a wider start costs.
 std::size_t CodeCost(const FrameUse& use, const Translation& translation, int entries, int tableBits) {
@@ -84,7 +81,7 @@ std::size_t CodeCost(const FrameUse& use, const Translation& translation, int en
 // is the one that brings the frames still waiting for it furthest, a frame's pixels
 // shared out among the colours it still waits for (ties: the order of `usual`). Then
 // the entries no frame shows, in the order of `usual`.
-std::vector<int> CompletingOrder(const std::vector<FrameUse>& uses, const std::vector<int>& usual) {
+std::vector<int> CompletingOrder(std::span<const FrameUse> uses, const std::vector<int>& usual) {
     std::vector<std::vector<std::size_t>> framesShowing(usual.size());
     std::vector<std::size_t> waiting(uses.size());
     for (std::size_t f = 0; f < uses.size(); ++f) {
@@ -123,7 +120,7 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
     const int count = table.Count();
     if (count <= 2) return false;
     std::vector<FrameUse> uses;
-    ByteCounts frames{}, pixels{};
+    ByteCounts pixels{};
     TGIFImageList& list = image.Images();
     for (int i = 0; i < list.Count(); ++i) {
         TGIFSubImage& frame = list[i];
@@ -141,11 +138,24 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
                 continue;
             }
             use.shown.set(std::size_t(v));
-            ++frames[std::size_t(v)];
             pixels[std::size_t(v)] += counts[std::size_t(v)];
         }
         uses.push_back(use);
     }
+    const std::optional<Translation> translation = NarrowCodesOrder(uses, pixels, count, table.Bits());
+    if (!translation) return false;
+    std::vector<gfx::Rgb> reordered(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) reordered[(*translation)[std::size_t(i)]] = table.Entries()[std::size_t(i)];
+    table.Reorder(*translation, reordered, count);
+    return true;
+}
+
+std::optional<Translation> NarrowCodesOrder(std::span<const FrameUse> uses, const ByteCounts& pixels, int count,
+                                            int tableBits) {
+    if (count <= 2) return std::nullopt;
+    ByteCounts frames{};
+    for (const FrameUse& use : uses)
+        for (int v = 0; v < count; ++v) frames[std::size_t(v)] += use.shown[std::size_t(v)];
 
     const auto byFrames = [&](int a, int b) {
         const auto ka = std::size_t(a), kb = std::size_t(b);
@@ -160,7 +170,6 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
 
     Translation identity{};
     std::iota(identity.begin(), identity.end(), std::uint8_t(0));
-    const int tableBits = table.Bits();
     const auto costOf = [&](const Translation& translation) {
         std::size_t cost = 0;
         for (const FrameUse& use : uses) cost += CodeCost(use, translation, count, tableBits);
@@ -177,16 +186,11 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
     const std::vector<int> completing = CompletingOrder(uses, order);
     const Translation completingTranslation = translationOf(completing);
     if (const std::size_t completingCost = costOf(completingTranslation); completingCost < cost) {
-        order = completing;
         translation = completingTranslation;
         cost = completingCost;
     }
-    if (cost >= costOf(identity)) return false;
-
-    std::vector<gfx::Rgb> reordered;
-    for (int i = 0; i < count; ++i) reordered.push_back(table.Entries()[std::size_t(order[std::size_t(i)])]);
-    table.Reorder(translation, reordered, count);
-    return true;
+    if (cost >= costOf(identity)) return std::nullopt;
+    return translation;
 }
 
 }  // namespace gif

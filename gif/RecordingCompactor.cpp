@@ -208,9 +208,11 @@ bool TRecordingCompactor::Compact(TGIFSubImage& frame) {
     frame.ColorMap().Clear();
     chosenBits_.push_back(0);
     emptied_.push_back(false);
+    shown_.emplace_back();
     if (first) {
         ShowWhole(frame);
         std::swap(previous_, current_);
+        NoteShown(done_, 1);
         return true;
     }
 
@@ -232,6 +234,7 @@ bool TRecordingCompactor::Compact(TGIFSubImage& frame) {
         // Every pixel changed: the frame stays as it is, in the colours seen.
         current_ = frame.ExchangePixels(0, 0, width_, height_, std::move(cut));
         std::swap(previous_, current_);
+        NoteShown(done_, 1);
         return true;
     }
 
@@ -260,7 +263,22 @@ bool TRecordingCompactor::Compact(TGIFSubImage& frame) {
     if (Choose(frame, bits) >= TTransparentPixelChooser::kCodesThatFitAnyTable)
         chosenBits_.back() = std::uint8_t(bits);
     std::swap(previous_, current_);
+    NoteShown(done_, 1);
     return true;
+}
+
+void TRecordingCompactor::NoteShown(int k, int sign) {
+    const TGIFSubImage& frame = image_.Images()[k];
+    ByteCounts counts{};
+    tally_.Add(frame.Data().data(), frame.Data().size());
+    tally_.MoveInto(counts);
+    Shown& shown = shown_[std::size_t(k)];
+    shown = {};
+    for (std::size_t v = 0; v < kTransparent; ++v) {
+        shownPixels_[v] += sign * counts[v];
+        shown.colors[v] = counts[v] > 0;
+    }
+    shown.transparent = counts[kTransparent] > 0;
 }
 
 void TRecordingCompactor::GiveBack() {
@@ -285,6 +303,7 @@ void TRecordingCompactor::GiveBack() {
     previous_ = {};
     current_ = {};
     picture_ = {};
+    shown_ = {};
 }
 
 void TRecordingCompactor::Rechoose(int budget) {
@@ -309,6 +328,7 @@ void TRecordingCompactor::Rechoose(int budget) {
         TGIFSubImage& frame = frames[rechooseAt_];
         std::uint8_t& chosenWith = chosenBits_[std::size_t(rechooseAt_)];
         if (chosenWith != 0 && chosenWith != bits) {
+            NoteShown(rechooseAt_, -1);
             // Back to the frame as masked: whatever repeats the picture is transparent.
             const int w = frame.Width();
             for (int y = 0; y < frame.Height(); ++y) {
@@ -320,6 +340,7 @@ void TRecordingCompactor::Rechoose(int budget) {
             }
             Either(frame, picture_, kSame);
             chosenWith = Choose(frame, bits) >= TTransparentPixelChooser::kCodesThatFitAnyTable ? std::uint8_t(bits) : 0;
+            NoteShown(rechooseAt_, 1);
             --due_;
             --budget;
         }
@@ -339,23 +360,56 @@ void TRecordingCompactor::InstallFinalTable() {
         return keyOf(a) > keyOf(b);
     });
     std::vector<gfx::Rgb> table(seen);
-    Translation translation{};
+    Translation sorted{};
     for (std::size_t i = 0; i < seen; ++i) {
         table[i] = recordedTable_[recordedIndexOf_[order[i]]];
-        translation[order[i]] = std::uint8_t(i);
+        sorted[order[i]] = std::uint8_t(i);
     }
-    const int transparent = int(seen);
-    translation[kTransparent] = std::uint8_t(transparent);
+    sorted[kTransparent] = std::uint8_t(seen);
 
     TGIFColorMap& global = image_.GlobalColorMap();
     global.FromRgbTriples(table, int(seen));
     global.SetSorted(true);
     if (anyMasked_) global.AppendColor(gfx::kBlack);
+    const int count = global.Count();
+
+    // The order for narrow codes, from what each frame was noted to show.
     TGIFImageList& frames = image_.Images();
+    std::vector<FrameUse> uses(std::size_t(frames.Count()));
+    ByteCounts pixels{};
+    for (std::size_t v = 0; v < seen; ++v) pixels[sorted[v]] = shownPixels_[v];
+    for (int k = 0; k < frames.Count(); ++k) {
+        const Shown& shown = shown_[std::size_t(k)];
+        FrameUse& use = uses[std::size_t(k)];
+        use.pixels = frames[k].DataSize();
+        for (std::size_t v = 0; v < seen; ++v)
+            if (shown.colors[v]) use.shown.set(sorted[v]);
+        if (frames[k].Transparent() && shown.transparent) use.transparent = int(seen);
+    }
+    Translation final = sorted;
+    if (const std::optional<Translation> narrow = NarrowCodesOrder(uses, pixels, count, global.Bits())) {
+        for (std::size_t v = 0; v < seen; ++v) final[v] = (*narrow)[sorted[v]];
+        final[kTransparent] = (*narrow)[seen];
+        std::vector<gfx::Rgb> reordered(std::size_t(count), gfx::Rgb::FromColor(gfx::kBlack));
+        for (int i = 0; i < count; ++i) reordered[(*narrow)[std::size_t(i)]] = global.Entries()[std::size_t(i)];
+        const bool sortedFlag = global.Sorted();
+        global.FromRgbTriples(reordered, count);
+        global.SetSorted(sortedFlag);
+    }
+
+    // Each frame's pixels rewritten once, its transparent ones to the lowest index that
+    // narrows its codes.
     for (int k = 0; k < frames.Count(); ++k) {
         TGIFSubImage& frame = frames[k];
+        Translation translation = final;
+        if (frame.Transparent()) {
+            ByteSet shown;
+            for (std::size_t v = 0; v < seen; ++v)
+                if (shown_[std::size_t(k)].colors[v]) shown.set(final[v]);
+            translation[kTransparent] = std::uint8_t(NarrowTransparentIndex(shown, final[kTransparent]));
+            frame.GraphicControlExtension()->SetTransparentIndex(translation[kTransparent]);
+        }
         for (std::uint8_t& p : frame.Data()) p = translation[p];
-        if (frame.Transparent()) frame.GraphicControlExtension()->SetTransparentIndex(transparent);
         frame.DropBitmap();
     }
 }
@@ -372,11 +426,14 @@ void TRecordingCompactor::Finish() {
     // frames were chosen with count it too).
     if (anyMasked_) Rechoose(std::numeric_limits<int>::max());
     TGIFImageList& frames = image_.Images();
+    std::vector<Shown> kept;
     for (int k = frames.Count() - 1; k >= 0; --k)
-        if (emptied_[std::size_t(k)] && HandOnDelay(frames, k)) frames.Delete(k);
+        if (emptied_[std::size_t(k)] && HandOnDelay(frames, k))
+            frames.Delete(k);
+        else
+            kept.push_back(shown_[std::size_t(k)]);
+    shown_.assign(kept.rbegin(), kept.rend());
     InstallFinalTable();
-    OrderGlobalTableForNarrowCodes(image_);
-    for (int k = 0; k < frames.Count(); ++k) NarrowTransparentIndex(frames[k]);
     previous_ = {};
     current_ = {};
 }

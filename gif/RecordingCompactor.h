@@ -67,6 +67,12 @@ private:
     // seen now need: a pass over the frames that goes on as the recording does, and
     // starts again when the bits grow.
     void Rechoose(int budget);
+    // Notes what frame k shows as it now stands (sign 1), or takes it back (sign -1)
+    // before the frame is chosen again.
+    void NoteShown(int k, int sign);
+    // Sorts the table by use, orders it for narrow codes and narrows each frame's
+    // transparent index, all decided from what the frames were noted to show, and then
+    // rewrites each frame's pixels once.
     void InstallFinalTable();
 
     TGIFImage& image_;
@@ -91,6 +97,15 @@ private:
     // any bits would make), and whether cutting left nothing visible.
     std::vector<std::uint8_t> chosenBits_;
     std::vector<bool> emptied_;
+    // Per frame, the colours seen that it shows and whether transparent pixels are
+    // left; and how many pixels show each colour seen, in all frames.
+    struct Shown {
+        ByteSet colors;
+        bool transparent = false;
+    };
+    std::vector<Shown> shown_;
+    ByteCounts shownPixels_{};
+    ByteTally tally_;
     // The pass that chooses frames again: the bits it chooses with, its next frame, the
     // picture before that frame, and how many frames are still due.
     int rechooseBits_ = 0;

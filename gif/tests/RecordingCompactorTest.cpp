@@ -158,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         Recording{"LcdInGreysWithDiffusion", kGreysJjn, [] { return LcdGrabs(96, 64); }, 400, {100}, true},
         Recording{"LcdInGreys", kGreys, [] { return LcdGrabs(96, 64); }, 400, {20, 30, 70}, true},
         Recording{"LcdInWebColors", kWebColors, [] { return LcdGrabs(80, 48); }, 120, {50}, true},
+        // Where a frame's transparent index would widen its codes, the table's order for
+        // narrow codes counts it.
+        Recording{"TransparencyWeighsInTheTableOrder", kWebColors, [] { return LcdGrabs(96, 64); }, 30, {50}, true},
         // The colour bits grow while frames are chosen: those frames are chosen again.
         Recording{"DitheredTableGrowsWhileFramesAreChosen", kGreysJjn, [] { return SpreadingColors(256, 160); }, 40,
                   {100}, true},
