@@ -61,7 +61,7 @@ private:
 class GuidedPixels {
 public:
     void Start(int bits, std::size_t size) {
-        guide_.Start(bits, size);
+        guide_.Start(bits);
         pixels_.resize(size);
     }
     // Adds a row at `at`: pixel x prefers preferred[x]; other(x) is the other value it may take, or -1.

@@ -4,24 +4,44 @@
 
 namespace gif {
 
-void LzwStringSlots::Start(int bits, std::size_t pixels) {
+void LzwStringSlots::Start(int bits) {
     const int width = std::clamp(bits, 2, 8);
-    // Every code written adds a string (one more is lent): a quarter of the slots at most.
-    const std::size_t strings = std::min<std::size_t>(pixels, 4096) + 1;
-    int slotBits = 6;
-    while (slotBits < kMostSlotBits && (std::size_t(1) << slotBits) < 4 * strings) ++slotBits;
-    if (!slots_) slots_ = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(1) << kMostSlotBits);
+    if (!slots_) {
+        slots_ = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(1) << kMostSlotBits);
+        UseSlots(kFewestSlotBits);
+    }
     Reset();
-    const std::size_t used = std::size_t(1) << slotBits;
+    pixelMask_ = (1u << width) - 1;
+    firstFree_ = (1 << width) + 2;
+    next_ = firstFree_;
+}
+
+void LzwStringSlots::UseSlots(int bits) {
+    const std::size_t used = std::size_t(1) << bits;
     if (used > zeroed_) {
         std::fill(slots_.get() + zeroed_, slots_.get() + used, 0u);
         zeroed_ = used;
     }
+    slotBits_ = bits;
     mask_ = std::uint32_t(used - 1);
-    hashShift_ = 32 - slotBits;
-    pixelMask_ = (1u << width) - 1;
-    firstFree_ = (1 << width) + 2;
-    next_ = firstFree_;
+    hashShift_ = 32 - bits;
+}
+
+void LzwStringSlots::Grow() {
+    std::array<std::uint32_t, 4096> held;
+    for (int i = 0; i < filledCount_; ++i) {
+        std::uint32_t& slot = slots_[filled_[std::size_t(i)]];
+        held[std::size_t(i)] = slot;
+        slot = 0;
+    }
+    UseSlots(slotBits_ + 1);
+    for (int i = 0; i < filledCount_; ++i) {
+        const std::uint32_t slot = held[std::size_t(i)];
+        std::uint32_t at = Hash(slot >> 12);
+        while (slots_[at] != 0) at = (at + 1) & mask_;
+        slots_[at] = slot;
+        filled_[std::size_t(i)] = std::uint16_t(at);
+    }
 }
 
 void LzwStringSlots::Reset() {
@@ -30,9 +50,9 @@ void LzwStringSlots::Reset() {
     next_ = firstFree_;
 }
 
-void LzwCodeGuide::Start(int bits, std::size_t pixels) {
+void LzwCodeGuide::Start(int bits) {
     Reset();
-    table_.Start(bits, pixels);
+    table_.Start(bits);
     current_ = -1;
     last_ = -1;
     runValue_ = -1;
@@ -58,7 +78,7 @@ void LzwCodeGuide::Reset() {
 
 long LzwLongestStrings::Choose(int bits, std::span<const std::uint8_t> preferred, std::span<const std::uint8_t> other,
                                std::span<std::uint8_t> picks) {
-    table_.Start(bits, preferred.size());
+    table_.Start(bits);
     preferred_ = preferred;
     other_ = other;
     path_.resize(4096);

@@ -12,15 +12,15 @@ namespace gif {
 
 // The coder's string table, hashed into at most 16384 slots of (string key << 12) | code:
 // 64 KiB that stay in the cache, where a slot for every prefix code and pixel value spans
-// megabytes and misses it on almost every pixel. A reset only empties the slots that
-// were filled.
+// megabytes and misses it on almost every pixel. The slots in use double whenever the
+// strings would fill more than a quarter of them, so that a table that only ever holds
+// a few hundred strings touches a page or two (a fresh page costs a fault). A reset only
+// empties the slots that were filled.
 class LzwStringSlots {
 public:
-    // Starts an empty table for codes of `bits` bits per pixel (2 to 8, as the coder does)
-    // and strings of at most `pixels` pixels in all. The slots are taken at the first
-    // start, and only as many are used (and zeroed) as those pixels can fill a quarter
-    // of: a small frame touches a page or two, not 64 KiB.
-    void Start(int bits, std::size_t pixels);
+    // Starts an empty table for codes of `bits` bits per pixel (2 to 8, as the coder does).
+    // The slots are taken at the first start: a table never started costs nothing.
+    void Start(int bits);
     // The code of the string prefix + pixel; 0 where the table holds none (no string's code is 0).
     // A pixel beyond the bits (a frame the coder will refuse) reads some other string.
     int Find(int prefix, std::uint8_t pixel) const {
@@ -49,6 +49,8 @@ public:
     // Adds prefix + pixel under the next code and returns that code; the table must not
     // be full nor hold the string.
     int Add(int prefix, std::uint8_t pixel) {
+        // Room for this string and one lent, within a quarter of the slots.
+        if (std::uint32_t(filledCount_ + 2) * 4 > mask_ + 1) Grow();
         filled_[std::size_t(filledCount_++)] = std::uint16_t(Place(prefix, pixel, next_));
         return next_++;
     }
@@ -62,7 +64,12 @@ public:
     void Reset();
 
 private:
-    static constexpr int kMostSlotBits = 14;
+    // Slots for 4095 strings and one lent, four times over; a page to start with.
+    static constexpr int kMostSlotBits = 14, kFewestSlotBits = 10;
+
+    // Doubles the slots in use and places the strings held again.
+    void Grow();
+    void UseSlots(int bits);
 
     std::uint32_t Key(int prefix, std::uint8_t pixel) const {
         return (std::uint32_t(prefix) << 8) | (pixel & pixelMask_);
@@ -78,6 +85,7 @@ private:
 
     std::unique_ptr<std::uint32_t[]> slots_;  // the first zeroed_ are zero but while a table is in use
     std::size_t zeroed_ = 0;
+    int slotBits_ = 0;  // 2^slotBits_ slots are in use
     std::uint32_t mask_ = 0;
     int hashShift_ = 32;
     std::array<std::uint16_t, 4096> filled_{};  // the slots to empty on a reset
@@ -119,9 +127,8 @@ private:
 
 class LzwCodeGuide {
 public:
-    // Starts a frame of `pixels` pixels coded with `bits` bits per pixel (at least 2, as
-    // the coder does).
-    void Start(int bits, std::size_t pixels);
+    // Starts a frame coded with `bits` bits per pixel (at least 2, as the coder does).
+    void Start(int bits);
 
     // Picks `preferred` or, when it is not negative, `other`, and feeds the pick to the table.
     std::uint8_t Choose(std::uint8_t preferred, int other) {

@@ -310,7 +310,7 @@ bool TLzwParseEncoder::ClearPays(std::size_t at) {
     }
     // Starting anew: the clear code, then a table that learns again, with narrower codes.
     std::size_t clearBits = 12;
-    fresh_.Start(bitsPerPixel_, end - at);
+    fresh_.Start(bitsPerPixel_);
     int width = initialCodeWidth_;
     for (std::size_t p = at; p < end && clearBits < keepBits;) {
         int code = data_[p];
@@ -342,7 +342,7 @@ void TLzwParseEncoder::EncodePixels() {
     }
     for (std::size_t i = 0; i < count; ++i)
         if (data_[i] >= colorCount_) CheckPixel(data_[i]);
-    table_.Start(bitsPerPixel_, count);
+    table_.Start(bitsPerPixel_);
     ResetTable();
     // The string matched from where the next string starts, when looking ahead found it:
     // until the table starts again it only grows, so the match goes on from where it stopped.

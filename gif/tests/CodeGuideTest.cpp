@@ -41,7 +41,7 @@ TEST(LzwCodeGuide, WithoutChoicesCountsTheCodesOfAPlainCoder) {
     for (const Input& in : kInputs) {
         const Pixels pixels = Runs(random, in.count, in.colors, in.maxRun);
         LzwCodeGuide guide;
-        guide.Start(in.bits, in.count);
+        guide.Start(in.bits);
         for (std::uint8_t p : pixels) ASSERT_EQ(guide.Choose(p, -1), p);
         EXPECT_EQ(guide.Codes(), plain::PlainDataCodeCount(pixels, in.bits)) << "bits " << in.bits;
     }
@@ -58,8 +58,8 @@ TEST(LzwCodeGuide, RunsTakenAtOnceGiveThePicksOfOnePixelAtATime) {
             if (random() % 3 == 0) other[i] = int((preferred[i] + 1 + random() % 2) % unsigned(in.colors));
 
         LzwCodeGuide single, runs;
-        single.Start(in.bits, in.count);
-        runs.Start(in.bits, in.count);
+        single.Start(in.bits);
+        runs.Start(in.bits);
         Pixels singlePicks, runPicks;
         for (std::size_t i = 0; i < in.count; ++i) singlePicks.push_back(single.Choose(preferred[i], other[i]));
         long skipped = 0;
@@ -95,7 +95,7 @@ TEST(LzwCodeGuide, StartsEveryFrameWithAnEmptyTable) {
     LzwCodeGuide guide;
     for (std::size_t count : {5000, 3000, 40, 20000, 40, 300, 1}) {
         const Pixels pixels = Runs(random, count, 4, 6);
-        guide.Start(2, count);
+        guide.Start(2);
         for (std::uint8_t p : pixels) guide.Choose(p, -1);
         EXPECT_EQ(guide.Codes(), plain::PlainDataCodeCount(pixels, 2)) << count << " pixels";
     }
@@ -123,7 +123,7 @@ TEST(LzwLongestStrings, PicksAreChoicesAndCodeInTheCodesCounted) {
         EXPECT_EQ(codes, plain::PlainDataCodeCount(picks, in.bits)) << "bits " << in.bits;
 
         LzwCodeGuide guide;
-        guide.Start(in.bits, in.count);
+        guide.Start(in.bits);
         for (std::size_t i = 0; i < in.count; ++i) guide.Choose(preferred[i], other[i] != preferred[i] ? other[i] : -1);
         if (in.maxRun <= 3) {
             EXPECT_LE(codes, guide.Codes()) << "bits " << in.bits;
@@ -141,7 +141,7 @@ TEST(LzwLongestStrings, PicksAreChoicesAndCodeInTheCodesCounted) {
 // background followed by transparent pixels, those may still not break the runs.
 TEST(LzwCodeGuide, APixelThatMayRepeatThePixelBeforeDoesSo) {
     LzwCodeGuide guide;
-    guide.Start(2, 100 * 10 + 200 * 6);
+    guide.Start(2);
     Pixels all;
     for (int r = 0; r < 100; ++r)
         for (std::uint8_t v : {0, 2, 2, 2, 2, 2, 0, 0, 2, 2}) all.push_back(guide.Choose(v, -1));
