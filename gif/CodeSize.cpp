@@ -144,9 +144,8 @@ bool OrderGlobalTableForNarrowCodes(TGIFImage& image) {
     }
     const std::optional<Translation> translation = NarrowCodesOrder(uses, pixels, count, table.Bits());
     if (!translation) return false;
-    std::vector<gfx::Rgb> reordered(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) reordered[(*translation)[std::size_t(i)]] = table.Entries()[std::size_t(i)];
-    table.Reorder(*translation, reordered, count);
+    table.RemapPixels(*translation);
+    table.ReorderEntries(*translation);
     return true;
 }
 

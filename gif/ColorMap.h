@@ -84,6 +84,9 @@ public:
     // table follow; `reordered` lists the entries in their new order, of which the first
     // `count` are kept. The sorted flag stays as it was (SortTablesByUse.cpp).
     void Reorder(std::span<const std::uint8_t, 256> translation, std::span<const gfx::Rgb> reordered, int count);
+    // Entry i becomes entry translation[i], a permutation of the entries; the pixels and
+    // the sorted flag stay as they are (SortTablesByUse.cpp).
+    void ReorderEntries(std::span<const std::uint8_t, 256> translation);
     virtual void TableChanged() = 0;
 
 private:

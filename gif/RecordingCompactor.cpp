@@ -268,10 +268,7 @@ bool TRecordingCompactor::Compact(TGIFSubImage& frame) {
 }
 
 void TRecordingCompactor::NoteShown(int k, int sign) {
-    const TGIFSubImage& frame = image_.Images()[k];
-    ByteCounts counts{};
-    tally_.Add(frame.Data().data(), frame.Data().size());
-    tally_.MoveInto(counts);
+    const ByteCounts counts = CountBytes(image_.Images()[k].Data());
     Shown& shown = shown_[std::size_t(k)];
     shown = {};
     for (std::size_t v = 0; v < kTransparent; ++v) {
@@ -390,11 +387,7 @@ void TRecordingCompactor::InstallFinalTable() {
     if (const std::optional<Translation> narrow = NarrowCodesOrder(uses, pixels, count, global.Bits())) {
         for (std::size_t v = 0; v < seen; ++v) final[v] = (*narrow)[sorted[v]];
         final[kTransparent] = (*narrow)[seen];
-        std::vector<gfx::Rgb> reordered(std::size_t(count), gfx::Rgb::FromColor(gfx::kBlack));
-        for (int i = 0; i < count; ++i) reordered[(*narrow)[std::size_t(i)]] = global.Entries()[std::size_t(i)];
-        const bool sortedFlag = global.Sorted();
-        global.FromRgbTriples(reordered, count);
-        global.SetSorted(sortedFlag);
+        global.ReorderEntries(*narrow);
     }
 
     // Each frame's pixels rewritten once, its transparent ones to the lowest index that

@@ -105,7 +105,6 @@ private:
     };
     std::vector<Shown> shown_;
     ByteCounts shownPixels_{};
-    ByteTally tally_;
     // The pass that chooses frames again: the bits it chooses with, its next frame, the
     // picture before that frame, and how many frames are still due.
     int rechooseBits_ = 0;

@@ -42,6 +42,14 @@ void TGIFColorMap::Reorder(std::span<const std::uint8_t, 256> translation, std::
     SetSorted(sorted);
 }
 
+void TGIFColorMap::ReorderEntries(std::span<const std::uint8_t, 256> translation) {
+    const bool sorted = Sorted();
+    std::vector<gfx::Rgb> reordered(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) reordered[translation[std::size_t(i)]] = Entries()[std::size_t(i)];
+    FromRgbTriples(reordered, Count());
+    SetSorted(sorted);
+}
+
 void TGIFGlobalColorMap::SortByUse() {
     TGIFImage* image = header_.Image();
     if (!image || image->IsEmpty()) return;
