@@ -88,8 +88,8 @@ TEST(LzwCodeGuide, RunsTakenAtOnceGiveThePicksOfOnePixelAtATime) {
     }
 }
 
-// Frames of other sizes one after another: a small frame's table takes fewer slots
-// than a large one's, and neither may see strings of the frames before.
+// Frames of other sizes one after another: the table grows with a large frame and stays
+// grown, and no frame may see strings of the frames before.
 TEST(LzwCodeGuide, StartsEveryFrameWithAnEmptyTable) {
     std::mt19937 random(3);
     LzwCodeGuide guide;
