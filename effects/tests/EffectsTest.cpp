@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "effects/Effects.h"
@@ -245,8 +246,18 @@ TEST_F(RandomTest, NoiseOffsetsStayInTheirRange) {
     }
 }
 
+TEST_F(RandomTest, NoiseSumsDoNotWrapAtTheLargestAmount) {
+    // From this state the first draw below 2^32 - 1 is 2^32 - 2: a white channel gets
+    // 255 + (2^32 - 2) - (2^31 - 1), which is past an int but still white.
+    RandomState = 0x4d60ae66u;
+    Bitmap b = RowOf({255, 255, 255});
+    NoiseEffect(b, 0xFFFFFFFFu);
+    EXPECT_EQ(ChannelsOf(b, 3)[0], 255);
+}
+
 TEST_F(RandomTest, NoiseMatchesPlainDrawsOnPictures) {
-    for (std::uint32_t amount : {1u, 10u, 11u, 300u}) {
+    // The largest amount sends draws and half the amount past the range of an int.
+    for (std::uint32_t amount : {1u, 10u, 11u, 300u, 0xFFFFFFFFu}) {
         Bitmap fast = testpictures::LcdPicture(61, 23, amount);
         Bitmap slow = fast;
         const std::uint32_t start = RandomState;
@@ -255,9 +266,12 @@ TEST_F(RandomTest, NoiseMatchesPlainDrawsOnPictures) {
         RandomState = start;
         for (int y = 0; y < slow.Height(); ++y)
             for (int x = 0; x < slow.Width(); ++x) {
-                int offsets[3];
-                for (int& o : offsets) o = int(RandomBelow(amount)) - int(amount >> 1);
-                for (int c = 0; c < 3; ++c) slow.Row(y)[3 * x + c] = ClampByte(slow.Row(y)[3 * x + c] + offsets[c]);
+                std::int64_t offsets[3];
+                for (std::int64_t& o : offsets) o = std::int64_t(RandomBelow(amount)) - std::int64_t(amount >> 1);
+                for (int c = 0; c < 3; ++c) {
+                    std::uint8_t& channel = slow.Row(y)[3 * x + c];
+                    channel = std::uint8_t(std::clamp<std::int64_t>(channel + offsets[c], 0, 255));
+                }
             }
         EXPECT_EQ(RandomState, end);
         EXPECT_EQ(fast, slow) << "amount " << amount;
