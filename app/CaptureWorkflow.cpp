@@ -213,11 +213,12 @@ GrabSettings CaptureWorkflow::CurrentGrabSettings() const {
     return {w_.CalculatorModel(), w_.CB_border.ItemIndex(), w_.CB_inner.ActiveColor(), w_.CB_outer.ActiveColor()};
 }
 
-// The reduction of the recording about to start, as the page sets it now; no choice
-// in a list leaves the default's part.
-gif::ReductionSettings CaptureWorkflow::RecordingReduction() const {
+// The reduction of the recording about to start, as the page sets it now. A list with
+// no choice (a configuration stored a value outside it) leaves its part as the last
+// run had it, and "OPTIMIZED"'s palette bits stay once set: they matter to it alone.
+gif::ReductionSettings CaptureWorkflow::RecordingReduction() {
     using core::PaletteChoice, core::DitheringChoice;
-    gif::ReductionSettings reduction = gif::DefaultReduction;
+    gif::ReductionSettings& reduction = reduction_;
     if (const auto palette = core::ChoiceAt(core::kPaletteItems, w_.CB_palette.ItemIndex())) {
         switch (*palette) {
         case PaletteChoice::BlackWhite: reduction.method = gif::ReductionMethod::BlackWhite; break;

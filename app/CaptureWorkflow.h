@@ -80,7 +80,7 @@ public:
 
 private:
     GrabSettings CurrentGrabSettings() const;
-    gif::ReductionSettings RecordingReduction() const;
+    gif::ReductionSettings RecordingReduction();
     void SetPhase(CapturePhase phase);
     void SetPick(ColorPick pick);
     void ShowState();
@@ -96,6 +96,7 @@ private:
     CaptureState state_;
     std::optional<core::GrabLoss> lost_;       // what ended the last run's recording early
     std::optional<std::string> savedAs_;       // where the last save wrote
+    gif::ReductionSettings reduction_ = gif::DefaultReduction;  // what the lists last chose
 };
 
 }  // namespace app

@@ -309,6 +309,21 @@ TEST_F(CaptureWorkflow, AnimationEndsAtTheFrameLimitWithTwoHighBeepsAndCountsOnT
 }
 
 // Shown anywhere else first, even for a moment, it would flash at the centre of the screen.
+TEST_F(CaptureWorkflow, AListWithNoChoiceKeepsWhatTheLastRunChose) {
+    principal.CB_palette.SetItemIndex(0);  // black and white
+    principal.CB_dith.SetItemIndex(2);     // Burkes
+    principal.BT_capture.Click();
+    // A configuration with values outside the lists leaves them with no choice.
+    principal.CB_palette.SetItemIndex(-1);
+    principal.CB_dith.SetItemIndex(-1);
+    principal.BT_capture.Click();
+    ASSERT_EQ(grabber.calls, 2);
+    const auto shown = wintest::ComposeGifFile(Target("calc.gif"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].pixels, wintest::ReducedPixels(FakeGrabber::Picture(2), gif::ReductionMethod::BlackWhite,
+                                                      gif::DitherKind::BurkesDiffusion, 8));
+}
+
 TEST_F(CaptureWorkflow, CounterIsSizedPlacedAndResetBeforeItShows) {
     Animation(3);
     std::vector<ui::Bounds> shownAt;
