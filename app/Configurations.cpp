@@ -139,9 +139,11 @@ void TF_Principal::ReadStartupSettings() {
     CB_config.ClearItems();
     for (const std::string& name : core::ReadConfigNames(ini)) CB_config.AddItem(name);
     CB_config.AddItem(core::kBuiltInConfigName);
-    CB_config.SetItemIndex(values.lastConfiguration - 1);  // a position outside the list selects nothing
-    const int hotkey = values.lastHotkey - 1;
-    CB_hotkey.SetItemIndex(hotkey >= 0 && hotkey < CB_hotkey.ItemCount() ? hotkey : -1);
+    // Stored positions count from 1; one outside the list selects nothing. Compared
+    // before the subtraction, which the lowest int would overflow.
+    const auto indexOf = [](int position, int count) { return position >= 1 && position <= count ? position - 1 : -1; };
+    CB_config.SetItemIndex(indexOf(values.lastConfiguration, CB_config.ItemCount()));
+    CB_hotkey.SetItemIndex(indexOf(values.lastHotkey, CB_hotkey.ItemCount()));
 }
 
 void TF_Principal::WriteExitSettings() {

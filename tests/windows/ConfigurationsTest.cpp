@@ -202,6 +202,13 @@ TEST_F(Configurations, FirstStartShowsTheBuiltInAndExitWritesTheThreeValues) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Configurations, StoredPositionsAtTheEndsOfTheNumbersSelectNothing) {
+    WriteWholeFile(path, "[Configuration]\r\nLast configuration used=-2147483648\r\nLast HotKey=0x7FFFFFFF\r\n");
+    Session s(path);
+    EXPECT_EQ(s.P().CB_config.ItemIndex(), -1);
+    EXPECT_EQ(s.P().CB_hotkey.ItemIndex(), -1);
+}
+
 TEST_F(Configurations, ASavedConfigurationComesBackAfterARestart) {
     WriteWholeFile(path, "[Configuration]\r\nMax. number of images in GIF=12\r\nLast configuration used=9\r\nLast HotKey=2\r\n");
     {
