@@ -246,6 +246,10 @@ constexpr std::int64_t kFewestLookaheadPixels = 256;
 // how many the full table then serves before it is tried again. Dithered recordings:
 // 0.2 % smaller than keeping the table to the frame's end or never.
 constexpr std::size_t kClearStretch = 8192;
+// Some widely used decoders count a table entry for every code after the first since a
+// clear code, full table or not, from the clear code + 2 up to 8192 entries, and reject
+// the frame beyond: a full table serves no more codes than that before a clear code.
+constexpr int MostCodesPerTable(int clearCode) { return 8191 - clearCode; }
 
 // A stream that appends to a string it is lent, so that the string's room is reused.
 class StringSink : public std::streambuf {
@@ -271,11 +275,13 @@ private:
 void TLzwParseEncoder::EmitCode(int code) {
     EmitBits(code);
     FollowCodeWidth(table_.NextCode());
+    ++codesSinceClear_;
 }
 
 void TLzwParseEncoder::ResetTable() {
     clearFlag_ = true;
     EmitCode(clearCode_);
+    codesSinceClear_ = 0;
     table_.Reset();
     runs_.Forget();
     longestString_ = 1;
@@ -389,7 +395,8 @@ void TLzwParseEncoder::EncodePixels() {
                 } else {
                     table_.SpendCode();
                 }
-            } else if (!choices_.clearWherePays || ClearPays(at + length)) {
+            } else if (!choices_.clearWherePays || codesSinceClear_ >= MostCodesPerTable(clearCode_) ||
+                       ClearPays(at + length)) {
                 ResetTable();
                 matchedAt = count;
             }

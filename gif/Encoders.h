@@ -233,7 +233,8 @@ private:
 // - lookahead: a shorter string than the longest the table holds, where the string
 //   after it then reaches further (the decoder adds its entry all the same);
 // - clearWherePays: a full table goes on serving, with no clear code, for as long as it
-//   codes the pixels ahead in fewer bits than a table started anew would.
+//   codes the pixels ahead in fewer bits than a table started anew would, and no longer
+//   than decoders that count an entry for every code can follow (MostCodesPerTable).
 // Frames of few changes or of long stationary texture come out smaller one way or the
 // other, some larger: the writer keeps the shortest of these and the plain coder's.
 class TLzwParseEncoder final : public TGIFEncoder {
@@ -266,6 +267,7 @@ private:
     LzwRunCodes runs_;
     LzwStringSlots fresh_;  // a table started anew, to try out a clear code
     std::size_t nextCheck_ = 0;  // where ClearPays is asked again
+    int codesSinceClear_ = 0;    // the codes after the last clear code
     Choices choices_;
     std::size_t longestString_ = 1;  // the length of the table's longest string
     const std::uint8_t* data_ = nullptr;  // the pixels in the order they are written

@@ -258,9 +258,32 @@ std::string FileAround(const std::string& data, int width, int height, bool inte
 
 }  // namespace
 
+namespace {
+
+// How many codes a stream sends after each clear code (the end code not counted).
+// Some decoders count an entry for each one but the first, from the clear code + 2,
+// and give up past 8192: none may be above 8191 - clear.
+std::vector<std::size_t> CodesPerTable(const std::vector<Code>& codes, int clear) {
+    std::vector<std::size_t> tables;
+    for (const Code& code : codes) {
+        if (code.value == clear)
+            tables.push_back(0);
+        else if (code.value != clear + 1)
+            ++tables.back();
+    }
+    return tables;
+}
+
+std::size_t MostCodesAfterAClear(const std::vector<Code>& codes, int clear) {
+    const auto tables = CodesPerTable(codes, clear);
+    return tables.empty() ? 0 : *std::max_element(tables.begin(), tables.end());
+}
+
+}  // namespace
+
 // Every choice of strings is read by giflib as the pixels that were coded: shorter
-// strings than the longest, a full table kept to the end, on runs, on noise that
-// fills the table several times, and on interlaced rows.
+// strings than the longest, a full table kept on, on runs, on noise that fills the
+// table several times, and on interlaced rows; and by decoders that count every code.
 TEST(LzwParseCoder, GiflibReadsEveryChoiceAsThePixels) {
     struct Case {
         int width, height;
@@ -286,6 +309,7 @@ TEST(LzwParseCoder, GiflibReadsEveryChoiceAsThePixels) {
             ASSERT_EQ(decoded.frames.size(), 1u);
             EXPECT_EQ(decoded.frames[0].pixels, pixels)
                 << c.width << " x " << c.height << " lookahead " << choices.lookahead << " clear where it pays " << choices.clearWherePays;
+            EXPECT_LE(MostCodesAfterAClear(ReadCodes(out.str()), 1 << c.bits), std::size_t(8191 - (1 << c.bits)));
         }
     }
 }
@@ -351,13 +375,13 @@ TEST(LzwParseCoder, ShortestCodingIsAtMostThePlainCoders) {
 }
 
 // A full table goes on serving while it codes the pixels ahead in fewer bits than a
-// table started anew: to the end of a stretch it has learnt, repeated; not into a
-// different one.
+// table started anew: to the end of a stretch it has learnt, repeated, as far as
+// decoders that count every code can follow; not into a different one.
 TEST(LzwParseCoder, ClearsWhereAFullTableStopsPaying) {
     const int width = 300, height = 200, bits = 7, colors = 100;
-    const std::size_t count = std::size_t(width) * height;
+    const std::size_t count = std::size_t(width) * height, mostCodes = 8191 - (1 << bits);
     const auto learnt = RepeatedNoise(count, colors, 3000);
-    auto changing = RepeatedNoise(count / 2, colors, 3000);
+    auto changing = RepeatedNoise(count / 3, colors, 3000);
     const auto other = Noise(3000, colors, 11);
     while (changing.size() < count) changing.insert(changing.end(), other.begin(), other.end());
     changing.resize(count);
@@ -370,12 +394,15 @@ TEST(LzwParseCoder, ClearsWhereAFullTableStopsPaying) {
         LzwStringSlots table;
         std::ostringstream out;
         TLzwParseEncoder(table, {.clearWherePays = true}).EncodeFrame(out, width, height, false, bits, colors, c.pixels.data());
-        const auto codes = ReadCodes(out.str());
-        const auto clears = std::count_if(codes.begin(), codes.end(), [&](const Code& code) { return code.value == 1 << bits; });
+        const auto tables = CodesPerTable(ReadCodes(out.str()), 1 << bits);
+        ASSERT_GT(tables.size(), 1u) << c.name << ": more codes than one table may serve";
+        EXPECT_LE(*std::max_element(tables.begin(), tables.end()), mostCodes) << c.name;
+        const bool onlyWhereDecodersNeedIt =
+            std::all_of(tables.begin(), tables.end() - 1, [&](std::size_t codes) { return codes == mostCodes; });
         if (c.clearsAgain)
-            EXPECT_GT(clears, 1) << c.name;
+            EXPECT_FALSE(onlyWhereDecodersNeedIt) << c.name;
         else
-            EXPECT_EQ(clears, 1) << c.name << ": only the clear code that starts the frame";
+            EXPECT_TRUE(onlyWhereDecodersNeedIt) << c.name;
         EXPECT_LT(out.str().size(), Encode(PixelCoding::LzwCoding, width, height, false, bits, colors, c.pixels).size()) << c.name;
         EXPECT_EQ(test::DecodeWithGiflib(FileAround(out.str(), width, height, false, bits)).frames.at(0).pixels, c.pixels)
             << c.name;
