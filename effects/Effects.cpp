@@ -1,6 +1,5 @@
 #include "effects/Effects.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -114,7 +113,6 @@ void NoiseEffect(gfx::Bitmap& bitmap, std::uint32_t amount) {
     // 64-bit sums: a draw and half the amount each reach 2^32 - 1 for the largest amounts.
     auto scaled = [amount](std::uint32_t state) { return std::int64_t((std::uint64_t(state) * amount) >> 32); };
     const std::int64_t half = amount >> 1;
-    const auto clamp = [](std::int64_t v) { return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255)); };
     const int width = bitmap.Width();
     std::uint32_t state = RandomState;
     for (int y = 0; y < bitmap.Height(); ++y) {
@@ -124,9 +122,9 @@ void NoiseEffect(gfx::Bitmap& bitmap, std::uint32_t amount) {
             const std::uint32_t greenState = state * kA2 + kC2;
             const std::uint32_t redState = state * kA3 + kC3;
             state = redState;
-            p[0] = clamp(p[0] + scaled(blueState) - half);
-            p[1] = clamp(p[1] + scaled(greenState) - half);
-            p[2] = clamp(p[2] + scaled(redState) - half);
+            p[0] = ClampByte(p[0] + scaled(blueState) - half);
+            p[1] = ClampByte(p[1] + scaled(greenState) - half);
+            p[2] = ClampByte(p[2] + scaled(redState) - half);
         }
     }
     RandomState = state;

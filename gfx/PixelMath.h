@@ -9,6 +9,8 @@ namespace gfx {
 // compiles without branches, as noise and diffused errors push values past the limits
 // at random.
 constexpr std::uint8_t ClampByte(int v) { return std::uint8_t(std::min(std::max(v, 0), 255)); }
+// The same for sums past an int (noise amounts near 2^32).
+constexpr std::uint8_t ClampByte(std::int64_t v) { return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255)); }
 
 // Luminance weights of red, green and blue in 256ths.
 inline constexpr int kRedWeight = 77, kGreenWeight = 150, kBlueWeight = 29;

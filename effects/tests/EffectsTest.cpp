@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "effects/Effects.h"
@@ -268,10 +267,7 @@ TEST_F(RandomTest, NoiseMatchesPlainDrawsOnPictures) {
             for (int x = 0; x < slow.Width(); ++x) {
                 std::int64_t offsets[3];
                 for (std::int64_t& o : offsets) o = std::int64_t(RandomBelow(amount)) - std::int64_t(amount >> 1);
-                for (int c = 0; c < 3; ++c) {
-                    std::uint8_t& channel = slow.Row(y)[3 * x + c];
-                    channel = std::uint8_t(std::clamp<std::int64_t>(channel + offsets[c], 0, 255));
-                }
+                for (int c = 0; c < 3; ++c) slow.Row(y)[3 * x + c] = ClampByte(slow.Row(y)[3 * x + c] + offsets[c]);
             }
         EXPECT_EQ(RandomState, end);
         EXPECT_EQ(fast, slow) << "amount " << amount;

@@ -256,13 +256,7 @@ std::string FileAround(const std::string& data, int width, int height, bool inte
     return file + data + Bytes({0x3B});
 }
 
-}  // namespace
-
-namespace {
-
 // How many codes a stream sends after each clear code (the end code not counted).
-// Some decoders count an entry for each one but the first, from the clear code + 2,
-// and give up past 8192: none may be above 8191 - clear.
 std::vector<std::size_t> CodesPerTable(const std::vector<Code>& codes, int clear) {
     std::vector<std::size_t> tables;
     for (const Code& code : codes) {
@@ -278,6 +272,10 @@ std::size_t MostCodesAfterAClear(const std::vector<Code>& codes, int clear) {
     const auto tables = CodesPerTable(codes, clear);
     return tables.empty() ? 0 : *std::max_element(tables.begin(), tables.end());
 }
+
+// Some decoders count an entry for each code but the first after a clear code, from
+// the clear code + 2, and give up past 8192: no table may serve more codes than this.
+constexpr std::size_t MostCodesCountingDecodersRead(int clear) { return std::size_t(8191 - clear); }
 
 }  // namespace
 
@@ -309,7 +307,7 @@ TEST(LzwParseCoder, GiflibReadsEveryChoiceAsThePixels) {
             ASSERT_EQ(decoded.frames.size(), 1u);
             EXPECT_EQ(decoded.frames[0].pixels, pixels)
                 << c.width << " x " << c.height << " lookahead " << choices.lookahead << " clear where it pays " << choices.clearWherePays;
-            EXPECT_LE(MostCodesAfterAClear(ReadCodes(out.str()), 1 << c.bits), std::size_t(8191 - (1 << c.bits)));
+            EXPECT_LE(MostCodesAfterAClear(ReadCodes(out.str()), 1 << c.bits), MostCodesCountingDecodersRead(1 << c.bits));
         }
     }
 }
@@ -379,7 +377,7 @@ TEST(LzwParseCoder, ShortestCodingIsAtMostThePlainCoders) {
 // decoders that count every code can follow; not into a different one.
 TEST(LzwParseCoder, ClearsWhereAFullTableStopsPaying) {
     const int width = 300, height = 200, bits = 7, colors = 100;
-    const std::size_t count = std::size_t(width) * height, mostCodes = 8191 - (1 << bits);
+    const std::size_t count = std::size_t(width) * height, mostCodes = MostCodesCountingDecodersRead(1 << bits);
     const auto learnt = RepeatedNoise(count, colors, 3000);
     auto changing = RepeatedNoise(count / 3, colors, 3000);
     const auto other = Noise(3000, colors, 11);

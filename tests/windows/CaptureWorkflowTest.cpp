@@ -308,7 +308,6 @@ TEST_F(CaptureWorkflow, AnimationEndsAtTheFrameLimitWithTwoHighBeepsAndCountsOnT
     EXPECT_NE(bytes.find("NETSCAPE2.0\x03\x01\x00\x00", 0, 16), std::string::npos) << "loops for ever";
 }
 
-// Shown anywhere else first, even for a moment, it would flash at the centre of the screen.
 TEST_F(CaptureWorkflow, AListWithNoChoiceKeepsWhatTheLastRunChose) {
     principal.CB_palette.SetItemIndex(0);  // black and white
     principal.CB_dith.SetItemIndex(2);     // Burkes
@@ -324,6 +323,7 @@ TEST_F(CaptureWorkflow, AListWithNoChoiceKeepsWhatTheLastRunChose) {
                                                       gif::DitherKind::BurkesDiffusion, 8));
 }
 
+// Shown anywhere else first, even for a moment, it would flash at the centre of the screen.
 TEST_F(CaptureWorkflow, CounterIsSizedPlacedAndResetBeforeItShows) {
     Animation(3);
     std::vector<ui::Bounds> shownAt;
